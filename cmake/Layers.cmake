@@ -1,0 +1,42 @@
+# The core library is built from layers, one per subsystem, each an object
+# library. Tests link only the layers they exercise, so a layer under work
+# never breaks the build of the layers below it; the shared library
+# `zarvix` holds them all.
+
+set_property(GLOBAL PROPERTY ZX_LAYERS "")
+
+# zx_layer(<name> SOURCES <files...> DEPENDS <layers...>)
+function(zx_layer name)
+  cmake_parse_arguments(L "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(NOT L_SOURCES)
+    return()
+  endif()
+  add_library(zx_${name} OBJECT ${L_SOURCES})
+  target_include_directories(zx_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(zx_${name} PUBLIC ZLIB::ZLIB Threads::Threads)
+  foreach(dep IN LISTS L_DEPENDS)
+    if(TARGET zx_${dep})
+      target_link_libraries(zx_${name} PUBLIC zx_${dep})
+    endif()
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY ZX_LAYERS zx_${name})
+  set_property(GLOBAL PROPERTY ZX_LAYER_DEPS_${name} ${L_DEPENDS})
+endfunction()
+
+# The object files of a layer and of every layer it depends on.
+function(zx_layer_objects out)
+  set(result "")
+  set(pending ${ARGN})
+  set(seen "")
+  while(pending)
+    list(POP_FRONT pending layer)
+    if(layer IN_LIST seen OR NOT TARGET zx_${layer})
+      continue()
+    endif()
+    list(APPEND seen ${layer})
+    list(APPEND result zx_${layer})
+    get_property(deps GLOBAL PROPERTY ZX_LAYER_DEPS_${layer})
+    list(APPEND pending ${deps})
+  endwhile()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

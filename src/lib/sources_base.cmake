@@ -1,0 +1,1 @@
+set(ZX_BASE_SOURCES assertion.cpp vector_kernels.cpp)

@@ -1,0 +1,1 @@
+set(ZX_DISASM_SOURCES)

@@ -1,1 +1,7 @@
-set(ZX_BASE_SOURCES assertion.cpp vector_kernels.cpp)
+set(ZX_BASE_SOURCES
+  assertion.cpp
+  gzstream.cpp
+  vector_kernels.cpp
+  xmlparser.cpp
+  xmltokenizer.cpp
+  xmlwriter.cpp)

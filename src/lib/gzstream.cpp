@@ -46,10 +46,20 @@ int gzstreambuf::underflow() {
   std::memmove(buffer + (putBackSize - putBack), gptr() - putBack, putBack);
 
   const int count = gzread(file, buffer + putBackSize, bufferSize - putBackSize);
-  if (count <= 0) return traits_type::eof();
+  // A damaged or cut-off file must not read as a shorter one: the stream
+  // turns this into badbit (or rethrows, if its exception mask asks for it).
+  if (count < 0 || (count == 0 && !cleanEnd()))
+    throw std::ios_base::failure("gzip data damaged or truncated");
+  if (count == 0) return traits_type::eof();
 
   setg(buffer + (putBackSize - putBack), buffer + putBackSize, buffer + putBackSize + count);
   return traits_type::to_int_type(*gptr());
+}
+
+bool gzstreambuf::cleanEnd() const {
+  int error = Z_OK;
+  gzerror(file, &error);
+  return error == Z_OK;
 }
 
 bool gzstreambuf::flushBuffer() {

@@ -36,6 +36,8 @@ private:
   std::ios::openmode mode;
 
   bool flushBuffer();
+  // After a read of nothing: false when zlib saw damaged or cut-off data.
+  bool cleanEnd() const;
 };
 
 class gzstreambase : virtual public std::ios {

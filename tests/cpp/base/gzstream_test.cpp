@@ -72,6 +72,39 @@ TEST_F(GzStream, WrittenFileIsGzipThatReadsBackUnchanged) {
   EXPECT_EQ(readAll(in), text);
 }
 
+TEST_F(GzStream, ReadsWhatSystemGzipWrote) {
+  const fs::path plain = dir / "sample";
+  const std::string text = sample();
+  writePlain(plain, text);
+  ASSERT_EQ(std::system(("gzip -9 '" + plain.string() + "'").c_str()), 0);
+  igzstream in((plain.string() + ".gz").c_str());
+  ASSERT_TRUE(in.good());
+  EXPECT_EQ(readAll(in), text);
+}
+
+TEST_F(GzStream, TruncatedFileSetsBadbitInsteadOfReadingShort) {
+  const fs::path file = dir / "cut.gz";
+  {
+    ogzstream out(file.c_str());
+    out << sample() << sample();
+    out.closeOrThrow();
+  }
+  const std::string raw = readPlain(file);
+  writePlain(file, raw.substr(0, raw.size() / 2));
+
+  igzstream in(file.c_str());
+  ASSERT_TRUE(in.good());
+  std::string got;
+  char c;
+  while (in.get(c)) got.push_back(c);
+  EXPECT_TRUE(in.bad());
+  EXPECT_LT(got.size(), 2 * sample().size());
+
+  igzstream throwing(file.c_str());
+  throwing.exceptions(std::ios::badbit);
+  EXPECT_THROW(while (throwing.get(c)) {}, std::ios_base::failure);
+}
+
 TEST_F(GzStream, OpenGzFileReadsPlainAndCompressedFiles) {
   const fs::path plain = dir / "plain.xml";
   writePlain(plain, "<?xml version=\"1.0\"?>\n<puzzle/>\n");

@@ -1,1 +1,9 @@
-set(ZX_GRID_SOURCES)
+set(ZX_GRID_SOURCES
+  gridtype.cpp
+  symmetries_0.cpp
+  symmetries_1.cpp
+  symmetries_2.cpp
+  voxel.cpp
+  voxel_0.cpp
+  voxel_1.cpp
+  voxel_2.cpp)

@@ -1,7 +1,6 @@
 #include "gridtype.h"
 
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -12,16 +11,14 @@
 #include "voxel_0.h"
 #include "voxel_1.h"
 #include "voxel_2.h"
+#include "voxel_3.h"
+#include "voxel_4.h"
 #include "xmlparser.h"
 #include "xmlwriter.h"
 
 namespace {
 
 constexpr unsigned MAX_GRID_TYPE = gridType_c::GRID_TETRA_5;
-
-[[noreturn]] void gridNotAvailable(gridType_c::gridType type) {
-  throw std::logic_error("grid type " + std::to_string(unsigned(type)) + " is not available");
-}
 
 // The one switch that picks the shape class of a grid.
 template <typename... Args>
@@ -30,8 +27,8 @@ voxel_c* newVoxel(gridType_c::gridType type, Args&&... args) {
     case gridType_c::GRID_CUBES: return new voxel_0_c(std::forward<Args>(args)...);
     case gridType_c::GRID_PRISMS: return new voxel_1_c(std::forward<Args>(args)...);
     case gridType_c::GRID_SPHERES: return new voxel_2_c(std::forward<Args>(args)...);
-    case gridType_c::GRID_TETRA_24: gridNotAvailable(type);
-    case gridType_c::GRID_TETRA_5: gridNotAvailable(type);
+    case gridType_c::GRID_TETRA_24: return new voxel_3_c(std::forward<Args>(args)...);
+    case gridType_c::GRID_TETRA_5: return new voxel_4_c(std::forward<Args>(args)...);
   }
   return nullptr;
 }

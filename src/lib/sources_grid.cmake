@@ -6,4 +6,6 @@ set(ZX_GRID_SOURCES
   voxel.cpp
   voxel_0.cpp
   voxel_1.cpp
-  voxel_2.cpp)
+  voxel_2.cpp
+  voxel_3.cpp
+  voxel_4.cpp)

@@ -74,13 +74,20 @@ public:
     count.store(FIXED_GROUPS, std::memory_order_release);
   }
 
-  // The number of the group with exactly these members, or -1.
-  int find(const tset& members) const {
+  // The number of the catalogue group with exactly these members, or -1.
+  int findFixed(const tset& members) const {
     const group_t* end = groups + FIXED_GROUPS;
     const group_t* g = std::lower_bound(groups, end, members, [](const group_t& a, const tset& b) {
       return lessAsNumber(a.members, b);
     });
-    if (g != end && g->members == members) return int(g - groups);
+    return g != end && g->members == members ? int(g - groups) : -1;
+  }
+
+  // The number of the group with exactly these members, added ones
+  // included, or -1.
+  int find(const tset& members) const {
+    const int fixed = findFixed(members);
+    if (fixed >= 0) return fixed;
     unsigned n = count.load(std::memory_order_acquire);
     for (unsigned s = FIXED_GROUPS; s < n; s++)
       if (groups[s].members == members) return int(s);
@@ -158,22 +165,22 @@ private:
   }
 
   // The smallest superset of s that, with any two members, holds their
-  // composition whenever that is a transformation of the grid.
+  // composition whenever that is a transformation of the grid. Each pair is
+  // composed, both ways round, once the later of the two is listed.
   tset closure(tset s) const {
     s.set(0);
-    for (bool grown = true; grown;) {
-      grown = false;
-      for (unsigned a = 0; a < NT; a++) {
-        if (!s.get(a)) continue;
-        for (unsigned b = 0; b < NT; b++) {
-          uint8_t p = product[a][b];
-          if (s.get(b) && p != NO_TRANSFORMATION && !s.get(p)) {
+    std::vector<uint8_t> list;
+    for (unsigned t = 0; t < NT; t++)
+      if (s.get(t)) list.push_back(uint8_t(t));
+    for (size_t i = 0; i < list.size(); i++)
+      for (size_t j = 0; j <= i; j++) {
+        const uint8_t both[2] = {product[list[i]][list[j]], product[list[j]][list[i]]};
+        for (uint8_t p : both)
+          if (p != NO_TRANSFORMATION && !s.get(p)) {
             s.set(p);
-            grown = true;
+            list.push_back(p);
           }
-        }
       }
-    }
     return s;
   }
 
@@ -308,7 +315,7 @@ symmetries_t symmetries_2_c::calculateSymmetry(const voxel_c* pp) const {
 
 bool symmetries_2_c::symmetryKnown(const voxel_c* pp) const {
   zx_assert(pp);
-  return tables().find(selfSymmetrySet(pp)) >= 0;
+  return tables().findFixed(selfSymmetrySet(pp)) >= 0;
 }
 
 symmetries_2_c::transformationSet symmetries_2_c::groupMembers(symmetries_t s) {

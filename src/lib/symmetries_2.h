@@ -12,6 +12,7 @@
 // none of them gets a further group, numbered from 241 on, for the rest of
 // the process; once the 255 numbers are used up it gets the largest
 // catalogue group that its set contains, which holds only true symmetries.
+// `symmetryKnown` answers for the catalogue alone.
 class symmetries_2_c : public symmetries_c {
 public:
   static constexpr unsigned int NUM_TRANSFORMATIONS = 120;

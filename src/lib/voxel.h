@@ -46,6 +46,8 @@ public:
   virtual void transformPoint(int* x, int* y, int* z, unsigned int trans) const = 0;
   virtual void getTransformMatrix(unsigned int trans, double* m) const = 0;
   virtual void minimizePiece();
+  // Whether the bounding boxes hold the same cells; shapes without a
+  // non-empty cell all hold the same nothing.
   virtual bool identicalInBB(const voxel_c* op, bool includeColors = true) const;
   virtual void resizeInclude(int& px, int& py, int& pz) = 0;
   virtual void scale(unsigned int amount, bool grid);

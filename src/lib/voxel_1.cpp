@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -174,8 +173,8 @@ void voxel_1_c::resizeInclude(int& px, int& py, int& pz) {
 }
 
 void voxel_1_c::scale(unsigned int amount, bool grid) {
-  // The new width n·(sx + 1) - 1 would be negative.
-  if (amount == 0) throw std::invalid_argument("scale amount must be at least 1");
+  // With no amount the new width n·(sx + 1) - 1 would be negative.
+  zx_assert(amount > 0);
   const uint64_t n = amount;
   const uint64_t nsx = n * (uint64_t(sx) + 1) - 1, nsy = n * sy, nsz = n * sz;
   std::vector<voxel_type> cells(cellCount(nsx, nsy, nsz), 0);

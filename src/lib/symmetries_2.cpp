@@ -1,6 +1,7 @@
 #include "symmetries_2.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -258,6 +259,18 @@ const group_t& group(symmetries_t s, const char* text,
   return t.groups[s];
 }
 
+// The transformations that turn pp into itself: 0 and every t whose turn
+// succeeds and gives the same cells and colours.
+tset selfSymmetrySet(const voxel_c* pp) {
+  tset s;
+  s.set(0);
+  for (unsigned t = 1; t < NT; t++) {
+    std::unique_ptr<voxel_c> turned(pp->getGridType()->getVoxel(pp));
+    if (turned->transform(t) && pp->identicalInBB(turned.get(), true)) s.set(t);
+  }
+  return s;
+}
+
 }  // namespace
 
 unsigned int symmetries_2_c::getNumTransformations() const { return NUM_TRANSFORMATIONS; }
@@ -322,12 +335,3 @@ symmetries_2_c::transformationSet symmetries_2_c::groupMembers(symmetries_t s) {
   return group(s, "s < NUM_SYMMETRY_GROUPS").members;
 }
 
-symmetries_2_c::transformationSet symmetries_2_c::selfSymmetrySet(const voxel_c* pp) {
-  transformationSet s;
-  s.set(0);
-  for (unsigned t = 1; t < NUM_TRANSFORMATIONS_MIRROR; t++) {
-    std::unique_ptr<voxel_c> turned(pp->getGridType()->getVoxel(pp));
-    if (turned->transform(t) && pp->identicalInBB(turned.get(), true)) s.set(t);
-  }
-  return s;
-}

@@ -35,10 +35,6 @@ public:
 
   // Member set of group s (a catalogue group or one added since).
   static transformationSet groupMembers(symmetries_t s);
-
-  // The transformations that turn pp into itself: 0 and every t whose turn
-  // succeeds and gives the same cells and colours.
-  static transformationSet selfSymmetrySet(const voxel_c* pp);
 };
 
 #endif

@@ -142,7 +142,8 @@ bool voxel_1_c::transform(unsigned int nr) {
 }
 
 void voxel_1_c::minimizePiece() {
-  const bool odd = !pointsUp(bbMinX(), bbMinY());
+  // Without contents nothing moves, whatever the box corners say.
+  const bool odd = countState(EMPTY) != voxels && !pointsUp(bbMinX(), bbMinY());
   voxel_c::minimizePiece();
   if (odd) {
     // The contents moved by an odd x + y; one step in x restores every

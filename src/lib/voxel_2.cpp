@@ -141,7 +141,8 @@ bool voxel_2_c::transform(unsigned int nr) {
 }
 
 void voxel_2_c::minimizePiece() {
-  bool odd = !evenSum(bbMinX(), bbMinY(), bbMinZ());
+  // Without contents nothing moves, whatever the box corners say.
+  const bool odd = countState(EMPTY) != voxels && !evenSum(bbMinX(), bbMinY(), bbMinZ());
   voxel_c::minimizePiece();
   if (odd) {
     // The contents moved by an odd offset; one step in x puts them back

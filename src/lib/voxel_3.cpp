@@ -193,7 +193,8 @@ std::vector<subTetrahedron_s> enlargedBlock(int amount, bool grid) {
 namespace tetraGrid {
 
 bool transformWholePeriods(voxel_0_c& v, unsigned period, unsigned nr) {
-  zx_assert(nr < voxel_0_c::NUM_TRANSFORMATIONS_MIRROR);
+  constexpr unsigned NUM_TRANSFORMATIONS_MIRROR = voxel_0_c::NUM_TRANSFORMATIONS_MIRROR;
+  zx_assert(nr < NUM_TRANSFORMATIONS_MIRROR);
   v.resize(roundUp(v.getX(), period), roundUp(v.getY(), period), roundUp(v.getZ(), period), 0);
   return v.voxel_0_c::transform(nr);
 }

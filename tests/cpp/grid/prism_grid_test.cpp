@@ -237,9 +237,13 @@ TEST_F(PrismGrid, MinimizeKeepsTheOrientations) {
     EXPECT_EQ(cellsOf(*v), (std::vector<Cell>{k.at}));
     EXPECT_EQ(pointsUp(k.at), pointsUp(k.cell));
   }
-  auto empty = shape(gt, 3, 3, 1, {});
-  empty->minimizePiece();
-  EXPECT_EQ(size(*empty), (Size{3, 3, 1}));
+  // A fresh empty box reports its corner at (sx-1, sy-1, sz-1), here with
+  // an odd x + y: nothing moves, so nothing grows.
+  for (Size box : {Size{3, 3, 1}, Size{2, 3, 1}}) {
+    auto empty = shape(gt, box[0], box[1], box[2], {});
+    empty->minimizePiece();
+    EXPECT_EQ(size(*empty), box);
+  }
 }
 
 TEST_F(PrismGrid, ResizeIncludeGrowsXAndYByEvenAmounts) {
@@ -395,6 +399,54 @@ TEST_F(PrismGrid, ScaleByNothingIsRefused) {
   EXPECT_EQ(assertionOf([&] { v->scale(0, false); }), "amount > 0");
   EXPECT_EQ(bytes(*v), before);
   EXPECT_FALSE(v->scaleDown(2, true));
+}
+
+// The face table read by the mesh code: per record a base point relative to
+// the cell's origin, a first and a second vector.
+TEST(PrismFaceTable, Records) {
+  const double R3 = std::sqrt(3.0);
+  const double expected[36][9] = {
+      {0, 0, 0, R3, 1, 1, R3/3, 1, 1},
+      {0, 0, 0, R3, 1, 1, R3, 1, 0},
+      {0, 0, 0, R3, 1, 1, 2 * R3/3, 0, 1},
+      {0.5, R3/2, 0, 0, -2, 1, -R3/3, -1, 1},
+      {0.5, R3/2, 0, 0, -2, 1, R3/3, -1, 1},
+      {0.5, R3/2, 0, 0, -2, 1, 0, -2, 0},
+      {1, 0, 0, -R3, 1, 1, -R3/3, 1, 1},
+      {1, 0, 0, -R3, 1, 1, -R3, 1, 0},
+      {1, 0, 0, -R3, 1, 1, -2 * R3/3, 0, 1},
+      {0, 0, 1, R3, 1, -1, R3/3, 1, -1},
+      {0, 0, 1, R3, 1, -1, R3, 1, 0},
+      {0, 0, 1, R3, 1, -1, 2 * R3/3, 0, -1},
+      {0.5, R3/2, 1, 0, -2, -1, -R3/3, -1, -1},
+      {0.5, R3/2, 1, 0, -2, -1, R3/3, -1, -1},
+      {0.5, R3/2, 1, 0, -2, -1, 0, -2, 0},
+      {1, 0, 1, -R3, 1, -1, -R3/3, 1, -1},
+      {1, 0, 1, -R3, 1, -1, -R3, 1, 0},
+      {1, 0, 1, -R3, 1, -1, -2 * R3/3, 0, -1},
+      {0, R3/2, 0, R3, -1, 1, R3/3, -1, 1},
+      {0, R3/2, 0, R3, -1, 1, R3, -1, 0},
+      {0, R3/2, 0, R3, -1, 1, 2 * R3/3, 0, 1},
+      {0.5, 0, 0, 0, 2, 1, -R3/3, 1, 1},
+      {0.5, 0, 0, 0, 2, 1, R3/3, 1, 1},
+      {0.5, 0, 0, 0, 2, 1, 0, 2, 0},
+      {1, R3/2, 0, -R3, -1, 1, -R3/3, -1, 1},
+      {1, R3/2, 0, -R3, -1, 1, -R3, -1, 0},
+      {1, R3/2, 0, -R3, -1, 1, -2 * R3/3, 0, 1},
+      {0, R3/2, 1, R3, -1, -1, R3/3, -1, -1},
+      {0, R3/2, 1, R3, -1, -1, R3, -1, 0},
+      {0, R3/2, 1, R3, -1, -1, 2 * R3/3, 0, -1},
+      {0.5, 0, 1, 0, 2, -1, -R3/3, 1, -1},
+      {0.5, 0, 1, 0, 2, -1, R3/3, 1, -1},
+      {0.5, 0, 1, 0, 2, -1, 0, 2, 0},
+      {1, R3/2, 1, -R3, -1, -1, -R3/3, -1, -1},
+      {1, R3/2, 1, -R3, -1, -1, -R3, -1, 0},
+      {1, R3/2, 1, -R3, -1, -1, -2 * R3/3, 0, -1},
+  };
+  for (unsigned r = 0; r < 36; r++) {
+    const std::array<double, 9> f = voxel_1_c::faceRecord(r);
+    for (unsigned i = 0; i < 9; i++) EXPECT_NEAR(f[i], expected[r][i], 1e-15) << r << " " << i;
+  }
 }
 
 }  // namespace

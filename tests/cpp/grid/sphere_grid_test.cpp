@@ -250,6 +250,11 @@ TEST_F(SphereGrid, MinimizeKeepsTheContentsOnTheLattice) {
   v->minimizePiece();
   EXPECT_EQ(size(*v), (std::array<unsigned, 3>{3, 2, 1}));
   EXPECT_EQ(cellsOf(*v), (std::vector<Cell>{{2, 0, 0}, {1, 1, 0}}));
+  // A fresh empty box reports its corner at (1, 0, 0), an odd sum: nothing
+  // moves, so nothing grows.
+  auto empty = shape(gt, 2, 1, 1, {});
+  empty->minimizePiece();
+  EXPECT_EQ(size(*empty), (std::array<unsigned, 3>{2, 1, 1}));
   for (Cell c : std::vector<Cell>{{0, 0, 0}, {3, 1, 0}, {2, 2, 2}, {1, 0, 3}}) {
     auto s = shape(gt, 4, 4, 4, {c});
     s->minimizePiece();

@@ -94,20 +94,19 @@ public:
     return lookup(p);
   }
 
+  // Each pair is composed, both ways round, once the later one is listed.
   Set closure(Set s) const {
     s.set(0);
-    for (bool grown = true; grown;) {
-      grown = false;
-      for (unsigned a = 0; a < N; a++)
-        for (unsigned b = 0; s[a] && b < N; b++) {
-          if (!s[b]) continue;
-          const unsigned p = product[a][b];
+    std::vector<unsigned> list;
+    for (unsigned t = 0; t < N; t++)
+      if (s[t]) list.push_back(t);
+    for (size_t i = 0; i < list.size(); i++)
+      for (size_t j = 0; j <= i; j++)
+        for (unsigned p : {product[list[i]][list[j]], product[list[j]][list[i]]})
           if (p != NONE && !s[p]) {
             s.set(p);
-            grown = true;
+            list.push_back(p);
           }
-        }
-    }
     return s;
   }
 

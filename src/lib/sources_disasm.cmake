@@ -1,1 +1,11 @@
-set(ZX_DISASM_SOURCES)
+set(ZX_DISASM_SOURCES
+  disassembler_0.cpp
+  disassembler_a.cpp
+  disassemblerhashes.cpp
+  disassemblernode.cpp
+  grouping.cpp
+  movementanalysator.cpp
+  movementcache.cpp
+  movementcache_0.cpp
+  movementcache_1.cpp
+  movementcache_factory.cpp)

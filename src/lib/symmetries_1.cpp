@@ -94,8 +94,3 @@ symmetries_t symmetries_1_c::calculateSymmetry(const voxel_c* pp) const {
   if (group < 0) zx_te("symmetryKnown(pp)", std::source_location::current());
   return symmetries_t(group);
 }
-
-uint64_t symmetries_1_c::groupMembers(symmetries_t s) {
-  zx_assert(s < NUM_SYMMETRY_GROUPS);
-  return tables.members[s];
-}

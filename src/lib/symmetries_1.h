@@ -24,9 +24,6 @@ public:
   bool symmetryContainsMirror(symmetries_t sym) const override;
   symmetries_t calculateSymmetry(const voxel_c* pp) const override;
   bool symmetryKnown(const voxel_c* pp) const override;
-
-  // Member set of group s, bit t set for each member t.
-  static uint64_t groupMembers(symmetries_t s);
 };
 
 #endif

@@ -9,13 +9,15 @@
 #include <vector>
 
 #include "assertion.h"
+#include "bitfield.h"
 #include "gridtype.h"
 #include "voxel.h"
 #include "voxel_2.h"
 
 namespace {
 
-typedef symmetries_2_c::transformationSet tset;
+// A set of transformations, bit t for transformation t.
+typedef bitfield_c<symmetries_2_c::NUM_TRANSFORMATIONS_MIRROR> tset;
 
 constexpr unsigned NT = symmetries_2_c::NUM_TRANSFORMATIONS_MIRROR;
 constexpr unsigned FIXED_GROUPS = symmetries_2_c::NUM_SYMMETRY_GROUPS;
@@ -330,8 +332,3 @@ bool symmetries_2_c::symmetryKnown(const voxel_c* pp) const {
   zx_assert(pp);
   return tables().findFixed(selfSymmetrySet(pp)) >= 0;
 }
-
-symmetries_2_c::transformationSet symmetries_2_c::groupMembers(symmetries_t s) {
-  return group(s, "s < NUM_SYMMETRY_GROUPS").members;
-}
-

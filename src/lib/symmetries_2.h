@@ -1,7 +1,6 @@
 #ifndef ZARVIX_SYMMETRIES_2_H
 #define ZARVIX_SYMMETRIES_2_H
 
-#include "bitfield.h"
 #include "symmetries.h"
 
 // The symmetry service of the sphere grid. Its 240 transformations are no
@@ -19,8 +18,6 @@ public:
   static constexpr unsigned int NUM_TRANSFORMATIONS_MIRROR = 240;
   static constexpr unsigned int NUM_SYMMETRY_GROUPS = 241;
 
-  typedef bitfield_c<NUM_TRANSFORMATIONS_MIRROR> transformationSet;
-
   unsigned int getNumTransformations() const override;
   unsigned int getNumTransformationsMirror() const override;
   bool symmetrieContainsTransformation(symmetries_t s, unsigned int t) const override;
@@ -32,9 +29,6 @@ public:
   bool symmetryContainsMirror(symmetries_t sym) const override;
   symmetries_t calculateSymmetry(const voxel_c* pp) const override;
   bool symmetryKnown(const voxel_c* pp) const override;
-
-  // Member set of group s (a catalogue group or one added since).
-  static transformationSet groupMembers(symmetries_t s);
 };
 
 #endif

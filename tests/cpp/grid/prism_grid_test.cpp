@@ -449,4 +449,16 @@ TEST(PrismFaceTable, Records) {
   }
 }
 
+// Connectivity reaches the cells through the grid's own neighbours: the
+// prisms (0,0,0) and (2,0,0) share only a vertical edge.
+TEST_F(PrismGrid, ConnectedThroughTheGridsNeighbours) {
+  EXPECT_TRUE(piece(gt, {{0, 0, 0}, {1, 0, 0}})->connected(0, false, voxel_c::FILLED));
+  auto edge = piece(gt, {{0, 0, 0}, {2, 0, 0}});
+  EXPECT_FALSE(edge->connected(0, false, voxel_c::FILLED));
+  EXPECT_TRUE(edge->connected(1, false, voxel_c::FILLED));
+  auto corner = piece(gt, {{0, 0, 0}, {2, 0, 1}});
+  EXPECT_FALSE(corner->connected(1, false, voxel_c::FILLED));
+  EXPECT_TRUE(corner->connected(2, false, voxel_c::FILLED));
+}
+
 }  // namespace

@@ -350,6 +350,7 @@ TEST_F(SphereClassification, GroupsAgreeWithTheDistinctOrientations) {
       {{0, 0, 0}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}},
       {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {2, 2, 0}, {3, 1, 0}},
       {{0, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 0, 1}},
+      {{0, 3, 1}, {2, 0, 2}},  // a set outside the catalogue
   };
   for (const auto& cells : shapes) {
     SCOPED_TRACE(cells.size());
@@ -389,10 +390,6 @@ TEST_F(SphereClassification, SetOutsideTheCatalogueGetsItsOwnGroup) {
   EXPECT_EQ(members(g), expected);
   EXPECT_TRUE(sym()->symmetryContainsMirror(g));
   EXPECT_EQ(sym()->countSymmetryIntersection(g, 0), 1u);
-  for (unsigned t = 0; t < N; t++) {
-    const unsigned least = sym()->minimizeTransformation(g, (unsigned char)t);
-    EXPECT_LE(least, t);
-  }
   // The same set gets the same group again, also from another shape.
   auto again = shape(gt, 5, 5, 5, {{2, 3, 1}, {4, 0, 2}});
   again->initHotspot();
@@ -400,6 +397,13 @@ TEST_F(SphereClassification, SetOutsideTheCatalogueGetsItsOwnGroup) {
   // The catalogue itself is unchanged.
   auto pair = piece(gt, {{0, 0, 0}, {1, 1, 0}});
   EXPECT_EQ(pair->selfSymmetries(), 237);
+}
+
+// Connectivity reaches the cells through the grid's own neighbours.
+TEST_F(SphereGrid, ConnectedThroughTouchingSpheres) {
+  EXPECT_TRUE(piece(gt, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}})->connected(0, false, voxel_c::FILLED));
+  EXPECT_FALSE(piece(gt, {{0, 0, 0}, {2, 0, 0}})->connected(0, false, voxel_c::FILLED));
+  EXPECT_FALSE(piece(gt, {{0, 0, 0}, {2, 0, 0}})->connected(2, false, voxel_c::FILLED));
 }
 
 }  // namespace

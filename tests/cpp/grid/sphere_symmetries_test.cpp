@@ -125,9 +125,8 @@ public:
   }
 
   Set members(symmetries_t s) const {
-    const symmetries_2_c::transformationSet f = symmetries_2_c::groupMembers(s);
     Set r;
-    for (unsigned t = 0; t < N; t++) r[t] = f.get(t);
+    for (unsigned t = 0; t < N; t++) r[t] = sym->symmetrieContainsTransformation(s, t);
     return r;
   }
 

@@ -576,4 +576,22 @@ TEST_F(Tetra5, ResizeIncludeGrowsByWholePeriods) {
   }
 }
 
+// Connectivity reaches the tetrahedra through the grid's own neighbours.
+TEST_P(Tetra, ConnectedThroughTheGridsNeighbours) {
+  const int p = GetParam().period;
+  const Cell c = positions(p, p, p)[3];
+  auto inBox = [&](const Cell& n) { return n[0] >= 0 && n[1] >= 0 && n[2] >= 0 && n[0] < p && n[1] < p && n[2] < p; };
+  for (unsigned kind = 0; kind < 2; kind++) {
+    unsigned tried = 0;
+    for (const Cell& n : neighbours(c, kind)) {
+      if (!inBox(n)) continue;
+      tried++;
+      auto two = shape(gt, p, p, p, {c, n});
+      EXPECT_TRUE(two->connected(char(kind), false, voxel_c::FILLED));
+      EXPECT_EQ(two->connected(0, false, voxel_c::FILLED), kind == 0);
+    }
+    EXPECT_GT(tried, 0u) << kind;
+  }
+}
+
 }  // namespace

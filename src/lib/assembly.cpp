@@ -53,6 +53,24 @@ unsigned char minimized(const voxel_c* s, unsigned char t) {
   return s->getGridType()->getSymmetries()->minimizeTransformation(s->selfSymmetries(), t);
 }
 
+// Where shape `to` goes when it takes over the cells that shape `from`
+// covers at pl, turned by `turn` after pl's transformation: both keep the
+// lower corner of those cells. False when a needed transformation does not
+// exist.
+bool partnerPlacement(const symmetries_c* sym, const voxel_c* from, const placement_c& pl, const voxel_c* to,
+                      unsigned char turn, placement_c& out) {
+  point_t off;
+  if (!cornerOffset(from, pl.transformation, off)) return false;
+  const point_t corner = point_t{pl.x, pl.y, pl.z} + off;
+  const unsigned char t = sym->transAdd(turn, pl.transformation);
+  if (t == UNPLACED_TRANS) return false;
+  const unsigned char m = minimized(to, t);
+  if (!cornerOffset(to, m, off)) return false;
+  const point_t pos = corner - off;
+  out = placement_c(m, pos.x, pos.y, pos.z);
+  return true;
+}
+
 // Calls f(part, first, placedCount) for each part's run of pieces, with
 // placedCount the number of placed entries before the first unplaced one,
 // until f answers false.
@@ -293,39 +311,22 @@ bool assembly_c::mirrorPass(const problem_c& puz, const mirrorInfo_c& mir) {
         zx_te("puz.getPartShape(i2)->normalizeTransformation(sym->transAdd(t_inv, t)) == 0",
               std::source_location::current());
 
-      // lower corner of the cells of piece p
-      point_t offV;
-      if (!cornerOffset(sv, tv, offV)) return ok = false;
-      const point_t kv = point_t{placements[p].x, placements[p].y, placements[p].z} + offV;
-
-      const unsigned char tb = sym->transAdd(t_inv, tv);
-      if (tb == UNPLACED_TRANS) return ok = false;
-      const unsigned char mb = minimized(sb, tb);
-      point_t offMb;
-      if (!cornerOffset(sb, mb, offMb)) return ok = false;
-      const point_t posB = kv - offMb;
+      placement_c newB(UNPLACED_TRANS, 0, 0, 0);
+      if (!partnerPlacement(sym, sv, placements[p], sb, t_inv, newB)) return ok = false;
 
       if (placements[b].transformation == UNPLACED_TRANS) {
         // the partner takes over the cells of piece p
-        placements[b] = placement_c(mb, posB.x, posB.y, posB.z);
+        placements[b] = newB;
         placements[p] = placement_c(UNPLACED_TRANS, 0, 0, 0);
         continue;
       }
 
       // both are placed: they swap places, each with a rotation
-      const unsigned char p2t = placements[b].transformation;
-      zx_assert(p2t >= sym->getNumTransformations());
-      point_t offB;
-      if (!cornerOffset(sb, p2t, offB)) return ok = false;
-      const point_t kb = point_t{placements[b].x, placements[b].y, placements[b].z} + offB;
-      const unsigned char tvNew = sym->transAdd(t, p2t);
-      if (tvNew == UNPLACED_TRANS) return ok = false;
-      const unsigned char mv = minimized(sv, tvNew);
-      point_t offMv;
-      if (!cornerOffset(sv, mv, offMv)) return ok = false;
-      const point_t posV = kb - offMv;
-      placements[p] = placement_c(mv, posV.x, posV.y, posV.z);
-      placements[b] = placement_c(mb, posB.x, posB.y, posB.z);
+      zx_assert(placements[b].transformation >= sym->getNumTransformations());
+      placement_c newP(UNPLACED_TRANS, 0, 0, 0);
+      if (!partnerPlacement(sym, sb, placements[b], sv, t, newP)) return ok = false;
+      placements[p] = newP;
+      placements[b] = newB;
     }
     return true;
   });

@@ -27,6 +27,19 @@ inline void closeRowTail(unsigned int* row, const unsigned int* pivotRow, unsign
                          unsigned int n) {
   for (; c < n; c++) row[c] = std::min(row[c], w + pivotRow[c]);
 }
+
+// Closes the row from entry c on, 8 entries at a time while 8 remain;
+// answers the first entry left for the tail.
+__attribute__((target("avx2"))) inline unsigned int closeRowAvx2(unsigned int* row, const unsigned int* pivotRow,
+                                                                 unsigned int w, unsigned int c, unsigned int n) {
+  const __m256i w8 = _mm256_set1_epi32(int(w));
+  for (; c + 8 <= n; c += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pivotRow + c));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + c), _mm256_min_epu32(a, _mm256_add_epi32(w8, b)));
+  }
+  return c;
+}
 }  // namespace
 
 void closure_full_plain(unsigned int* m, unsigned int n) {
@@ -49,14 +62,7 @@ __attribute__((target("avx2"))) void closure_full_helper2(unsigned int* m, unsig
       unsigned int* row = m + size_t(r) * n;
       const unsigned int w = row[p];
       if (w > maxFirstLeg) continue;
-      const __m256i w8 = _mm256_set1_epi32(int(w));
-      unsigned int c = 0;
-      for (; c + 8 <= n; c += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pivotRow + c));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + c), _mm256_min_epu32(a, _mm256_add_epi32(w8, b)));
-      }
-      closeRowTail(row, pivotRow, w, c, n);
+      closeRowTail(row, pivotRow, w, closeRowAvx2(row, pivotRow, w, 0, n), n);
     }
   }
 }
@@ -78,13 +84,7 @@ __attribute__((target("avx512f"))) void closure_full_helper(unsigned int* m, uns
         // false uninitialised warning of the compiler's own intrinsic.
         _mm512_storeu_si512(row + c, _mm512_mask_min_epu32(a, __mmask16(0xffff), a, _mm512_add_epi32(w16, b)));
       }
-      const __m256i w8 = _mm256_set1_epi32(int(w));
-      for (; c + 8 <= n; c += 8) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + c));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pivotRow + c));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + c), _mm256_min_epu32(a, _mm256_add_epi32(w8, b)));
-      }
-      closeRowTail(row, pivotRow, w, c, n);
+      closeRowTail(row, pivotRow, w, closeRowAvx2(row, pivotRow, w, c, n), n);
     }
   }
 }

@@ -57,6 +57,21 @@ bool compareByPieces(const solutionPtr& a, const solutionPtr& b) {
   return a->assembly->comparePieces(b->assembly.get()) > 0;
 }
 
+// Reads the `entry` children of the list element `list`, each with T's
+// file constructor; other children are passed over.
+template <class T>
+void readEntries(xmlParser_c& pars, const char* list, const char* entry, unsigned int pieces, const gridType_c* gt,
+                 std::vector<std::unique_ptr<T>>& into) {
+  while (pars.nextTag() == xmlParser_c::START_TAG) {
+    if (pars.getName() == entry)
+      into.push_back(std::make_unique<T>(pars, pieces, gt));
+    else
+      pars.skipSubTree();
+    pars.require(xmlParser_c::END_TAG, entry);
+  }
+  pars.require(xmlParser_c::END_TAG, list);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- numbers
@@ -410,7 +425,13 @@ void problem_c::addSolution(assembly_c* assm) {
   solutions.push_back(std::make_unique<solution_c>(assm, static_cast<unsigned int>(numAssemblies)));
 }
 
-void problem_c::insertSolution(std::unique_ptr<solution_c> sol, unsigned int pos) {
+template <class Disassembly>
+void problem_c::insertSolution(assembly_c* assm, Disassembly* disassembly, unsigned int pos) {
+  zx_assert(assm);
+  zx_assert(solveState == SS_SOLVING);
+  std::lock_guard<std::recursive_mutex> lock(solutionsMutex);
+  auto sol = std::make_unique<solution_c>(assm, static_cast<unsigned int>(numAssemblies), disassembly,
+                                          static_cast<unsigned int>(numSolutions));
   if (pos < solutions.size())
     solutions.insert(solutions.begin() + pos, std::move(sol));
   else
@@ -418,21 +439,11 @@ void problem_c::insertSolution(std::unique_ptr<solution_c> sol, unsigned int pos
 }
 
 void problem_c::addSolution(assembly_c* assm, separation_c* disassembly, unsigned int pos) {
-  zx_assert(assm);
-  zx_assert(solveState == SS_SOLVING);
-  std::lock_guard<std::recursive_mutex> lock(solutionsMutex);
-  insertSolution(std::make_unique<solution_c>(assm, static_cast<unsigned int>(numAssemblies), disassembly,
-                                              static_cast<unsigned int>(numSolutions)),
-                 pos);
+  insertSolution(assm, disassembly, pos);
 }
 
 void problem_c::addSolution(assembly_c* assm, separationInfo_c* disassembly, unsigned int pos) {
-  zx_assert(assm);
-  zx_assert(solveState == SS_SOLVING);
-  std::lock_guard<std::recursive_mutex> lock(solutionsMutex);
-  insertSolution(std::make_unique<solution_c>(assm, static_cast<unsigned int>(numAssemblies), disassembly,
-                                              static_cast<unsigned int>(numSolutions)),
-                 pos);
+  insertSolution(assm, disassembly, pos);
 }
 
 void problem_c::removeSolution(unsigned int sol) {
@@ -595,9 +606,9 @@ problem_c::problem_c(puzzle_c& puz, xmlParser_c& pars) : problem_c(puz) {
     else if (child == "assembler")
       readAssembler(pars);
     else if (child == "solutions")
-      readSolutions(pars, pieces);
+      readEntries(pars, "solutions", "solution", pieces, puzzle.getGridType(), solutions);
     else if (child == "stashedAssemblies")
-      readStash(pars, pieces);
+      readEntries(pars, "stashedAssemblies", "assembly", pieces, puzzle.getGridType(), stashedAssemblies);
     else
       pars.skipSubTree();
   }
@@ -703,30 +714,6 @@ void problem_c::readAssembler(xmlParser_c& pars) {
   assemblerPosition = pars.getText();
   pars.next();
   pars.require(xmlParser_c::END_TAG, "assembler");
-}
-
-void problem_c::readSolutions(xmlParser_c& pars, unsigned int pieces) {
-  const gridType_c* gt = puzzle.getGridType();
-  while (pars.nextTag() == xmlParser_c::START_TAG) {
-    if (pars.getName() == "solution")
-      solutions.push_back(std::make_unique<solution_c>(pars, pieces, gt));
-    else
-      pars.skipSubTree();
-    pars.require(xmlParser_c::END_TAG, "solution");
-  }
-  pars.require(xmlParser_c::END_TAG, "solutions");
-}
-
-void problem_c::readStash(xmlParser_c& pars, unsigned int pieces) {
-  const gridType_c* gt = puzzle.getGridType();
-  while (pars.nextTag() == xmlParser_c::START_TAG) {
-    if (pars.getName() == "assembly")
-      stashedAssemblies.push_back(std::make_unique<assembly_c>(pars, pieces, gt));
-    else
-      pars.skipSubTree();
-    pars.require(xmlParser_c::END_TAG, "assembly");
-  }
-  pars.require(xmlParser_c::END_TAG, "stashedAssemblies");
 }
 
 // Solutions and stashed assemblies are read with the piece count of the

@@ -146,15 +146,15 @@ private:
    * and removes those pieces from the others.
    */
   void keepSolutionsWithout(unsigned int from, unsigned int count);
-  void insertSolution(std::unique_ptr<solution_c> sol, unsigned int pos);
+  // Both kinds of disassembly record are kept the same way.
+  template <class Disassembly>
+  void insertSolution(assembly_c* assm, Disassembly* disassembly, unsigned int pos);
   void readAttributes(xmlParser_c& pars);
   void readShapes(xmlParser_c& pars, unsigned int& pieces);
   void readShape(xmlParser_c& pars, unsigned int& pieces);
   void readResult(xmlParser_c& pars);
   void readBitmap(xmlParser_c& pars);
   void readAssembler(xmlParser_c& pars);
-  void readSolutions(xmlParser_c& pars, unsigned int pieces);
-  void readStash(xmlParser_c& pars, unsigned int pieces);
   void requireOnePlacementPerPiece(xmlParser_c& pars) const;
   void saveShapes(xmlWriter_c& xml) const;
 };

@@ -1,7 +1,6 @@
 #include "symmetries_0.h"
 
 #include <array>
-#include <bit>
 
 #include "assertion.h"
 #include "grouptables.h"
@@ -61,61 +60,9 @@ static_assert(tables.groupCount == NG, "the cube transformations have 98 subgrou
 
 }  // namespace
 
-unsigned int symmetries_0_c::getNumTransformations() const { return NUM_TRANSFORMATIONS; }
-
-unsigned int symmetries_0_c::getNumTransformationsMirror() const { return NUM_TRANSFORMATIONS_MIRROR; }
-
-bool symmetries_0_c::symmetrieContainsTransformation(symmetries_t s, unsigned int t) const {
-  zx_assert(s < NUM_SYMMETRY_GROUPS);
-  zx_assert(t < NUM_TRANSFORMATIONS_MIRROR);
-  return (tables.members[s] >> t) & 1;
-}
-
-bool symmetries_0_c::isTransformationUnique(symmetries_t s, unsigned int t) const {
-  zx_assert(s < NUM_SYMMETRY_GROUPS);
-  zx_assert(t < NUM_TRANSFORMATIONS_MIRROR);
-  return (tables.unique[s] >> t) & 1;
-}
-
-unsigned char symmetries_0_c::transAdd(unsigned char t1, unsigned char t2) const {
-  zx_assert(t1 < NUM_TRANSFORMATIONS_MIRROR);
-  zx_assert(t2 < NUM_TRANSFORMATIONS_MIRROR);
-  return tables.products[t1][t2];
-}
-
-unsigned char symmetries_0_c::minimizeTransformation(symmetries_t s, unsigned char trans) const {
-  zx_assert(s < NUM_SYMMETRY_GROUPS);
-  zx_assert(trans < NUM_TRANSFORMATIONS_MIRROR);
-  return tables.minimal[s][trans];
-}
-
-unsigned int symmetries_0_c::countSymmetryIntersection(symmetries_t res, symmetries_t s2) const {
-  zx_assert(res < NUM_SYMMETRY_GROUPS);
-  zx_assert(s2 < NUM_SYMMETRY_GROUPS);
-  return std::popcount(tables.members[s2] & tables.conjugates[res]);
-}
-
-bool symmetries_0_c::symmetriesLeft(symmetries_t resultSym, symmetries_t s2) const {
-  zx_assert(resultSym < NUM_SYMMETRY_GROUPS);
-  zx_assert(s2 < NUM_SYMMETRY_GROUPS);
-  return (tables.members[resultSym] & tables.conjugates[s2]) >> 1;
-}
-
-bool symmetries_0_c::symmetryContainsMirror(symmetries_t sym) const {
-  zx_assert(sym < NUM_SYMMETRY_GROUPS);
-  return tables.members[sym] >> NUM_TRANSFORMATIONS;
-}
-
-bool symmetries_0_c::symmetryKnown(const voxel_c* pp) const {
-  return tables.find(selfSymmetryWord(pp, NT, false)) >= 0;
-}
-
-symmetries_t symmetries_0_c::calculateSymmetry(const voxel_c* pp) const {
-  zx_assert(pp);
-  const int group = tables.find(selfSymmetryWord(pp, NT, false));
-  if (group < 0) zx_te("symmetryKnown(pp)", std::source_location::current());
-  return symmetries_t(group);
-}
+// A turn of a tetrahedral shape may be refused: the cell lattice is not
+// closed under every cube transformation.
+symmetries_0_c::symmetries_0_c() : groupSymmetries_c(tables, false) {}
 
 uint64_t symmetries_0_c::groupMembers(symmetries_t s) {
   zx_assert(s < NUM_SYMMETRY_GROUPS);

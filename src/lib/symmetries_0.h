@@ -3,27 +3,17 @@
 
 #include <cstdint>
 
-#include "symmetries.h"
+#include "groupsymmetries.h"
 
 // The symmetry service of the cube grid and of both tetrahedral grids, which
 // share the cube's 48 transformations and their 98 subgroups.
-class symmetries_0_c : public symmetries_c {
+class symmetries_0_c : public groupSymmetries_c<48, 98> {
 public:
   static constexpr unsigned int NUM_TRANSFORMATIONS = 24;
   static constexpr unsigned int NUM_TRANSFORMATIONS_MIRROR = 48;
   static constexpr unsigned int NUM_SYMMETRY_GROUPS = 98;
 
-  unsigned int getNumTransformations() const override;
-  unsigned int getNumTransformationsMirror() const override;
-  bool symmetrieContainsTransformation(symmetries_t s, unsigned int t) const override;
-  bool isTransformationUnique(symmetries_t s, unsigned int t) const override;
-  unsigned char transAdd(unsigned char t1, unsigned char t2) const override;
-  unsigned char minimizeTransformation(symmetries_t s, unsigned char trans) const override;
-  unsigned int countSymmetryIntersection(symmetries_t res, symmetries_t s2) const override;
-  bool symmetriesLeft(symmetries_t resultSym, symmetries_t s2) const override;
-  bool symmetryContainsMirror(symmetries_t sym) const override;
-  symmetries_t calculateSymmetry(const voxel_c* pp) const override;
-  bool symmetryKnown(const voxel_c* pp) const override;
+  symmetries_0_c();
 
   // Member set of group s, bit t set for each member t.
   static uint64_t groupMembers(symmetries_t s);

@@ -1,12 +1,8 @@
 #include "symmetries_1.h"
 
 #include <array>
-#include <bit>
 
-#include "assertion.h"
-#include "gridtype.h"
 #include "grouptables.h"
-#include "voxel.h"
 #include "voxel_1.h"
 
 namespace {
@@ -38,59 +34,4 @@ static_assert(tables.groupCount == NG, "the prism transformations have 54 subgro
 
 }  // namespace
 
-unsigned int symmetries_1_c::getNumTransformations() const { return NUM_TRANSFORMATIONS; }
-
-unsigned int symmetries_1_c::getNumTransformationsMirror() const { return NUM_TRANSFORMATIONS_MIRROR; }
-
-bool symmetries_1_c::symmetrieContainsTransformation(symmetries_t s, unsigned int t) const {
-  zx_assert(s < NUM_SYMMETRY_GROUPS);
-  zx_assert(t < NUM_TRANSFORMATIONS_MIRROR);
-  return (tables.members[s] >> t) & 1;
-}
-
-bool symmetries_1_c::isTransformationUnique(symmetries_t s, unsigned int t) const {
-  zx_assert(s < NUM_SYMMETRY_GROUPS);
-  zx_assert(t < NUM_TRANSFORMATIONS_MIRROR);
-  return (tables.unique[s] >> t) & 1;
-}
-
-unsigned char symmetries_1_c::transAdd(unsigned char t1, unsigned char t2) const {
-  zx_assert(t1 < NUM_TRANSFORMATIONS_MIRROR);
-  zx_assert(t2 < NUM_TRANSFORMATIONS_MIRROR);
-  return tables.products[t1][t2];
-}
-
-unsigned char symmetries_1_c::minimizeTransformation(symmetries_t s, unsigned char trans) const {
-  zx_assert(s < NUM_SYMMETRY_GROUPS);
-  zx_assert(trans < NUM_TRANSFORMATIONS_MIRROR);
-  return tables.minimal[s][trans];
-}
-
-unsigned int symmetries_1_c::countSymmetryIntersection(symmetries_t res, symmetries_t s2) const {
-  zx_assert(res < NUM_SYMMETRY_GROUPS);
-  zx_assert(s2 < NUM_SYMMETRY_GROUPS);
-  return std::popcount(tables.members[s2] & tables.conjugates[res]);
-}
-
-bool symmetries_1_c::symmetriesLeft(symmetries_t resultSym, symmetries_t s2) const {
-  zx_assert(resultSym < NUM_SYMMETRY_GROUPS);
-  zx_assert(s2 < NUM_SYMMETRY_GROUPS);
-  return (tables.members[resultSym] & tables.conjugates[s2]) >> 1;
-}
-
-bool symmetries_1_c::symmetryContainsMirror(symmetries_t sym) const {
-  zx_assert(sym < NUM_SYMMETRY_GROUPS);
-  return tables.members[sym] >> NUM_TRANSFORMATIONS;
-}
-
-bool symmetries_1_c::symmetryKnown(const voxel_c* pp) const {
-  zx_assert(pp);
-  return tables.find(selfSymmetryWord(pp, NT, true)) >= 0;
-}
-
-symmetries_t symmetries_1_c::calculateSymmetry(const voxel_c* pp) const {
-  zx_assert(pp);
-  const int group = tables.find(selfSymmetryWord(pp, NT, true));
-  if (group < 0) zx_te("symmetryKnown(pp)", std::source_location::current());
-  return symmetries_t(group);
-}
+symmetries_1_c::symmetries_1_c() : groupSymmetries_c(tables, true) {}

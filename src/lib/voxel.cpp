@@ -29,6 +29,23 @@ int64_t leadingNumber(const std::string& text, int64_t low, int64_t high) {
 constexpr uint64_t MAX_DIMENSION = 0x10000;
 constexpr uint64_t MAX_READ_VOXELS = 0x40000000;
 
+// The least box around the cells added to it.
+struct cellBox_s {
+  unsigned x1 = std::numeric_limits<unsigned>::max(), y1 = x1, z1 = x1;
+  unsigned x2 = 0, y2 = 0, z2 = 0;
+  bool any = false;
+
+  void add(unsigned x, unsigned y, unsigned z) {
+    any = true;
+    x1 = std::min(x1, x);
+    x2 = std::max(x2, x);
+    y1 = std::min(y1, y);
+    y2 = std::max(y2, y);
+    z1 = std::min(z1, z);
+    z2 = std::max(z2, z);
+  }
+};
+
 }  // namespace
 
 uint32_t voxel_c::cellCount(uint64_t x, uint64_t y, uint64_t z) {
@@ -79,24 +96,15 @@ void voxel_c::clearTransformCache() const {
 // ---------------------------------------------------------------- defaults
 
 void voxel_c::minimizePiece() {
-  unsigned minx = sx, miny = sy, minz = sz, maxx = 0, maxy = 0, maxz = 0;
-  bool any = false;
+  cellBox_s box;
   for (unsigned z = 0; z < sz; z++)
     for (unsigned y = 0; y < sy; y++)
       for (unsigned x = 0; x < sx; x++)
-        if (getState(x, y, z) != EMPTY) {
-          any = true;
-          minx = std::min(minx, x);
-          maxx = std::max(maxx, x);
-          miny = std::min(miny, y);
-          maxy = std::max(maxy, y);
-          minz = std::min(minz, z);
-          maxz = std::max(maxz, z);
-        }
-  if (!any) return;
-  if (minx == 0 && miny == 0 && minz == 0 && maxx == sx - 1 && maxy == sy - 1 && maxz == sz - 1) return;
-  translate(-int(minx), -int(miny), -int(minz), 0);
-  resize(maxx - minx + 1, maxy - miny + 1, maxz - minz + 1, 0);
+        if (getState(x, y, z) != EMPTY) box.add(x, y, z);
+  if (!box.any) return;
+  if (box.x1 == 0 && box.y1 == 0 && box.z1 == 0 && box.x2 == sx - 1 && box.y2 == sy - 1 && box.z2 == sz - 1) return;
+  translate(-int(box.x1), -int(box.y1), -int(box.z1), 0);
+  resize(box.x2 - box.x1 + 1, box.y2 - box.y1 + 1, box.z2 - box.z1 + 1, 0);
 }
 
 void voxel_c::scale(unsigned int, bool) {}
@@ -171,26 +179,22 @@ unsigned int voxel_c::countState(int state) const {
 
 void voxel_c::recalcBoundingBox() {
   if (autoRecalc != 1) return;
-  bx1 = by1 = bz1 = sx + sy + sz;
-  bx2 = by2 = bz2 = 0;
-  bool any = false;
+  cellBox_s box;
   unsigned p = 0;
   for (unsigned z = 0; z < sz; z++)
     for (unsigned y = 0; y < sy; y++)
       for (unsigned x = 0; x < sx; x++, p++) {
-        if ((space[p] & 3) == EMPTY) {
+        if ((space[p] & 3) == EMPTY)
           space[p] = 0;
-          continue;
-        }
-        any = true;
-        bx1 = std::min(bx1, x);
-        bx2 = std::max(bx2, x);
-        by1 = std::min(by1, y);
-        by2 = std::max(by2, y);
-        bz1 = std::min(bz1, z);
-        bz2 = std::max(bz2, z);
+        else
+          box.add(x, y, z);
       }
-  if (!any) bx1 = bx2 = by1 = by2 = bz1 = bz2 = 0;
+  if (box.any) {
+    bx1 = box.x1, by1 = box.y1, bz1 = box.z1;
+    bx2 = box.x2, by2 = box.y2, bz2 = box.z2;
+  } else {
+    bx1 = bx2 = by1 = by2 = bz1 = bz2 = 0;
+  }
   clearTransformCache();
 }
 

@@ -43,13 +43,9 @@ constexpr axes_s axesOf(const int local[3]) {
 
 // Corners of the tetrahedron at a local position of block b, in units of
 // half a cube edge: the cube's centre, the face centre and the edge's ends.
-struct corners_s {
-  int c[4][3];
-};
-
-constexpr corners_s cornersOf(const int local[3], const int b[3]) {
+constexpr tetraGrid::corners_s cornersOf(const int local[3], const int b[3]) {
   const axes_s a = axesOf(local);
-  corners_s k{};
+  tetraGrid::corners_s k{};
   for (int v = 0; v < 4; v++)
     for (int i = 0; i < 3; i++) k.c[v][i] = 2 * b[i] + 1;
   for (int v = 1; v < 4; v++) k.c[v][a.face] = 2 * b[a.face] + (local[a.face] == 0 ? 0 : 2);
@@ -57,24 +53,6 @@ constexpr corners_s cornersOf(const int local[3], const int b[3]) {
   k.c[2][a.along] = 2 * b[a.along];
   k.c[3][a.along] = 2 * b[a.along] + 2;
   return k;
-}
-
-constexpr int sharedCorners(const corners_s& p, const corners_s& q) {
-  int shared = 0;
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++)
-      shared += p.c[i][0] == q.c[j][0] && p.c[i][1] == q.c[j][1] && p.c[i][2] == q.c[j][2];
-  return shared;
-}
-
-// Offsets are listed component by component, negative values first by
-// magnitude, then 0 and the positive values.
-constexpr int orderKey(int v) { return v < 0 ? -v : 10 + v; }
-
-constexpr bool listedBefore(const int a[3], const int b[3]) {
-  for (int i = 0; i < 3; i++)
-    if (a[i] != b[i]) return orderKey(a[i]) < orderKey(b[i]);
-  return false;
 }
 
 // Per local position the tetrahedra that share exactly one edge with it,
@@ -88,20 +66,16 @@ constexpr edgeTable_s buildEdgeTable() {
   edgeTable_s t{};
   const int origin[3] = {0, 0, 0};
   for (int r = 0; r < TETRAHEDRA; r++) {
-    const corners_s own = cornersOf(positions[r], origin);
+    const tetraGrid::corners_s own = cornersOf(positions[r], origin);
     for (int bx = -1; bx <= 1; bx++)
       for (int by = -1; by <= 1; by++)
         for (int bz = -1; bz <= 1; bz++)
           for (int o = 0; o < TETRAHEDRA; o++) {
             const int b[3] = {bx, by, bz};
-            if (sharedCorners(own, cornersOf(positions[o], b)) != 2) continue;
+            if (tetraGrid::sharedCorners(own, cornersOf(positions[o], b)) != 2) continue;
             int d[3];
             for (int i = 0; i < 3; i++) d[i] = P * b[i] + positions[o][i] - positions[r][i];
-            int n = t.counts[r]++;
-            if (n >= EDGE_NEIGHBORS) continue;
-            for (; n > 0 && listedBefore(d, t.offsets[r][n - 1]); n--)
-              for (int i = 0; i < 3; i++) t.offsets[r][n][i] = t.offsets[r][n - 1][i];
-            for (int i = 0; i < 3; i++) t.offsets[r][n][i] = d[i];
+            tetraGrid::insertListed(t.offsets[r], t.counts[r], d);
           }
   }
   return t;

@@ -39,6 +39,41 @@ constexpr int floorDiv(int v, int n) { return v >= 0 ? v / n : -((-v + n - 1) / 
 constexpr int floorMod(int v, int n) { return v - n * floorDiv(v, n); }
 constexpr unsigned roundUp(unsigned s, unsigned unit) { return (s + unit - 1) / unit * unit; }
 
+// The corners of one tetrahedron, in whatever unit its grid measures them.
+struct corners_s {
+  int c[4][3];
+};
+
+constexpr int sharedCorners(const corners_s& p, const corners_s& q) {
+  int shared = 0;
+  for (int i = 0; i < 4; i++)
+    for (int j = 0; j < 4; j++)
+      shared += p.c[i][0] == q.c[j][0] && p.c[i][1] == q.c[j][1] && p.c[i][2] == q.c[j][2];
+  return shared;
+}
+
+// Neighbour offsets are listed component by component, negative values
+// first by magnitude, then 0 and the positive values.
+constexpr int orderKey(int v) { return v < 0 ? -v : 10 + v; }
+
+constexpr bool listedBefore(const int a[3], const int b[3]) {
+  for (int i = 0; i < 3; i++)
+    if (a[i] != b[i]) return orderKey(a[i]) < orderKey(b[i]);
+  return false;
+}
+
+// Adds offset d to a neighbour list of `count` entries kept in listing
+// order. The count grows even when the list is full, so that a table
+// builder can check afterwards that every row found exactly its share.
+template <int N>
+constexpr void insertListed(int (&list)[N][3], int& count, const int d[3]) {
+  int n = count++;
+  if (n >= N) return;
+  for (; n > 0 && listedBefore(d, list[n - 1]); n--)
+    for (int i = 0; i < 3; i++) list[n][i] = list[n - 1][i];
+  for (int i = 0; i < 3; i++) list[n][i] = d[i];
+}
+
 // Rounds the box up to whole periods, so that every transformation maps
 // tetrahedron positions onto tetrahedron positions, then turns it as a cube
 // shape.

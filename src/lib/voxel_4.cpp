@@ -64,12 +64,8 @@ constexpr int centralEdgeOffsets[CENTRAL_EDGE_NEIGHBORS][3] = {
 
 // Corners of a tetrahedron in units of the cube edge, for a block b of the
 // given parity.
-struct corners_s {
-  int c[4][3];
-};
-
-constexpr corners_s cornersOf(int parity, int position, const int b[3]) {
-  corners_s k{};
+constexpr tetraGrid::corners_s cornersOf(int parity, int position, const int b[3]) {
+  tetraGrid::corners_s k{};
   const int* r = positions[parity][position];
   if (position == 0) {
     // The cube corners whose coordinate sum has the block's parity.
@@ -88,22 +84,6 @@ constexpr corners_s cornersOf(int parity, int position, const int b[3]) {
   return k;
 }
 
-constexpr int sharedCorners(const corners_s& p, const corners_s& q) {
-  int shared = 0;
-  for (int i = 0; i < 4; i++)
-    for (int j = 0; j < 4; j++)
-      shared += p.c[i][0] == q.c[j][0] && p.c[i][1] == q.c[j][1] && p.c[i][2] == q.c[j][2];
-  return shared;
-}
-
-constexpr int orderKey(int v) { return v < 0 ? -v : 10 + v; }
-
-constexpr bool listedBefore(const int a[3], const int b[3]) {
-  for (int i = 0; i < 3; i++)
-    if (a[i] != b[i]) return orderKey(a[i]) < orderKey(b[i]);
-  return false;
-}
-
 struct edgeTable_s {
   int offsets[ROWS][CENTRAL_EDGE_NEIGHBORS][3];
   int counts[ROWS];
@@ -116,21 +96,17 @@ constexpr edgeTable_s deriveEdgeTable() {
   const int origin[3] = {0, 0, 0};
   for (int row = 0; row < ROWS; row++) {
     const int parity = row / PER_BLOCK, position = row % PER_BLOCK;
-    const corners_s own = cornersOf(parity, position, origin);
+    const tetraGrid::corners_s own = cornersOf(parity, position, origin);
     for (int bx = -1; bx <= 1; bx++)
       for (int by = -1; by <= 1; by++)
         for (int bz = -1; bz <= 1; bz++) {
           const int b[3] = {bx, by, bz};
           const int p = (parity + bx + by + bz + 4) % 2;
           for (int o = 0; o < PER_BLOCK; o++) {
-            if (sharedCorners(own, cornersOf(p, o, b)) != 2) continue;
+            if (tetraGrid::sharedCorners(own, cornersOf(p, o, b)) != 2) continue;
             int d[3];
             for (int i = 0; i < 3; i++) d[i] = B * b[i] + positions[p][o][i] - positions[parity][position][i];
-            int n = t.counts[row]++;
-            if (n >= CENTRAL_EDGE_NEIGHBORS) continue;
-            for (; n > 0 && listedBefore(d, t.offsets[row][n - 1]); n--)
-              for (int i = 0; i < 3; i++) t.offsets[row][n][i] = t.offsets[row][n - 1][i];
-            for (int i = 0; i < 3; i++) t.offsets[row][n][i] = d[i];
+            tetraGrid::insertListed(t.offsets[row], t.counts[row], d);
           }
         }
   }

@@ -60,6 +60,18 @@ std::string moveText(const disassemblerNode_c* n) {
   return out.str();
 }
 
+// The moves of the first successor of the assembly with every piece taking
+// part, or "none".
+std::string firstMove(puzzleFixture& f, const assembly_c* a) {
+  // The analysator keeps referring to the piece list while it searches.
+  const std::vector<unsigned int> pieces = allPieces(f.problem());
+  movementAnalysator_c m(f.problem());
+  nodeList held;
+  m.init_find(held.add(new disassemblerNode_c(a)), pieces);
+  const disassemblerNode_c* first = held.add(m.find());
+  return first ? moveText(first) : "none";
+}
+
 // Every successor's move text until `stop` says so or none is left.
 template <class Stop>
 std::vector<std::string> successors(movementAnalysator_c& m, Stop stop) {
@@ -172,13 +184,7 @@ TEST(MovementAnalysator, AHeavyFreePieceStaysAndTheOthersLeave) {
   f.part(f.cube(), 2);
   f.part(f.shape({"#"}, 5), 1);
   auto a = makeAssembly(f, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
-  const std::vector<unsigned int> pieces = allPieces(f.problem());
-  movementAnalysator_c m(f.problem());
-  nodeList held;
-  m.init_find(held.add(new disassemblerNode_c(a.get())), pieces);
-  auto first = held.add(m.find());
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(moveText(first), "0:out-x 1:out-x ");
+  EXPECT_EQ(firstMove(f, a.get()), "0:out-x 1:out-x ");
 }
 
 TEST(MovementAnalysator, SlidingMovesByOneTwoThreeStepsThenTheNextPiece) {
@@ -380,11 +386,5 @@ TEST(MovementAnalysator, PartsWithoutPiecesTakeNoPieceNumbers) {
   f.part(heavy, 1);
   ASSERT_EQ(f.problem().getNumberOfPieces(), 2u);
   auto a = makeAssembly(f, {{0, 0, 0}, {1, 0, 0}});
-  const std::vector<unsigned int> pieces = allPieces(f.problem());
-  movementAnalysator_c m(f.problem());
-  nodeList held;
-  m.init_find(held.add(new disassemblerNode_c(a.get())), pieces);
-  auto first = held.add(m.find());
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(moveText(first), "0:out-x ");
+  EXPECT_EQ(firstMove(f, a.get()), "0:out-x ");
 }

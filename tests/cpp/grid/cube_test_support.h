@@ -37,6 +37,29 @@ inline std::vector<voxel_type> bytes(const voxel_c& s) {
   return r;
 }
 
+// Products and transposes of integer 3 × 3 matrices, row by row.
+inline std::array<int, 9> multiply(const std::array<int, 9>& a, const std::array<int, 9>& b) {
+  std::array<int, 9> r{};
+  for (unsigned i = 0; i < 3; i++)
+    for (unsigned j = 0; j < 3; j++)
+      for (unsigned k = 0; k < 3; k++) r[3 * i + j] += a[3 * i + k] * b[3 * k + j];
+  return r;
+}
+
+inline std::array<int, 9> transpose(const std::array<int, 9>& a) {
+  return {a[0], a[3], a[6], a[1], a[4], a[7], a[2], a[5], a[8]};
+}
+
+// The cells that are not empty, in storage order (x fastest).
+inline std::vector<Cell> cellsOf(const voxel_c& v) {
+  std::vector<Cell> r;
+  for (unsigned z = 0; z < v.getZ(); z++)
+    for (unsigned y = 0; y < v.getY(); y++)
+      for (unsigned x = 0; x < v.getX(); x++)
+        if (v.getState(x, y, z) != voxel_c::EMPTY) r.push_back({int(x), int(y), int(z)});
+  return r;
+}
+
 inline std::array<unsigned, 6> box(const voxel_c& s) {
   return {s.bbMinX(), s.bbMaxX(), s.bbMinY(), s.bbMaxY(), s.bbMinZ(), s.bbMaxZ()};
 }

@@ -14,6 +14,8 @@
 namespace {
 
 using Matrix = std::array<int, 9>;
+using cubetest::multiply;
+using cubetest::transpose;
 
 // New (x, y, z) in terms of the old coordinates, for t = 0 .. 47.
 const char* const kTable[48] = {
@@ -45,21 +47,6 @@ Matrix matrixOf(const voxel_c& v, unsigned t) {
   Matrix m;
   for (unsigned i = 0; i < 9; i++) m[i] = int(d[i]);
   return m;
-}
-
-Matrix multiply(const Matrix& a, const Matrix& b) {
-  Matrix r{};
-  for (unsigned i = 0; i < 3; i++)
-    for (unsigned j = 0; j < 3; j++)
-      for (unsigned k = 0; k < 3; k++) r[3 * i + j] += a[3 * i + k] * b[3 * k + j];
-  return r;
-}
-
-Matrix transpose(const Matrix& a) {
-  Matrix r{};
-  for (unsigned i = 0; i < 3; i++)
-    for (unsigned j = 0; j < 3; j++) r[3 * i + j] = a[3 * j + i];
-  return r;
 }
 
 int determinant(const Matrix& m) {

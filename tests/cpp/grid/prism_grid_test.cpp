@@ -17,6 +17,7 @@ namespace {
 using cubetest::assertionOf;
 using cubetest::bytes;
 using cubetest::Cell;
+using cubetest::cellsOf;
 using cubetest::hotspot;
 using cubetest::piece;
 using cubetest::shape;
@@ -25,15 +26,6 @@ using Size = std::array<unsigned, 3>;
 
 constexpr unsigned N = 24;
 const double H = std::sqrt(3.0) / 2;
-
-std::vector<Cell> cellsOf(const voxel_c& v) {
-  std::vector<Cell> r;
-  for (unsigned z = 0; z < v.getZ(); z++)
-    for (unsigned y = 0; y < v.getY(); y++)
-      for (unsigned x = 0; x < v.getX(); x++)
-        if (v.getState(x, y, z) != voxel_c::EMPTY) r.push_back({int(x), int(y), int(z)});
-  return r;
-}
 
 bool pointsUp(const Cell& c) { return ((c[0] + c[1]) & 1) == 0; }
 

@@ -17,21 +17,13 @@ namespace {
 using cubetest::assertionOf;
 using cubetest::bytes;
 using cubetest::Cell;
+using cubetest::cellsOf;
 using cubetest::hotspot;
 using cubetest::piece;
 using cubetest::shape;
 using cubetest::size;
 
 constexpr unsigned N = 240;
-
-std::vector<Cell> cellsOf(const voxel_c& v) {
-  std::vector<Cell> r;
-  for (unsigned z = 0; z < v.getZ(); z++)
-    for (unsigned y = 0; y < v.getY(); y++)
-      for (unsigned x = 0; x < v.getX(); x++)
-        if (v.getState(x, y, z) != voxel_c::EMPTY) r.push_back({int(x), int(y), int(z)});
-  return r;
-}
 
 class SphereGrid : public ::testing::Test {
 protected:

@@ -26,15 +26,8 @@ constexpr unsigned N = 240;
 constexpr unsigned ROTATIONS = 120;
 constexpr unsigned NONE = 255;
 
-IntMatrix multiply(const IntMatrix& a, const IntMatrix& b) {
-  IntMatrix r{};
-  for (unsigned i = 0; i < 3; i++)
-    for (unsigned j = 0; j < 3; j++)
-      for (unsigned k = 0; k < 3; k++) r[3 * i + j] += a[3 * i + k] * b[3 * k + j];
-  return r;
-}
-
-IntMatrix transpose(const IntMatrix& a) { return {a[0], a[3], a[6], a[1], a[4], a[7], a[2], a[5], a[8]}; }
+using cubetest::multiply;
+using cubetest::transpose;
 
 int determinant(const IntMatrix& m) {
   return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +

@@ -9,12 +9,12 @@ using namespace modeltest;
 
 namespace {
 
-struct PartSpec {
+struct PartEntry {
   unsigned shape, min, max;
-  bool operator==(const PartSpec&) const = default;
+  bool operator==(const PartEntry&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const PartSpec& p) {
+std::ostream& operator<<(std::ostream& out, const PartEntry& p) {
   return out << "{" << p.shape << " " << p.min << " " << p.max << "}";
 }
 
@@ -24,11 +24,11 @@ struct Solving {
   std::unique_ptr<puzzle_c> puzzle = cubePuzzle();
   problem_c* prob;
 
-  Solving(const std::vector<PartSpec>& parts, const std::vector<std::string>& patterns) {
+  Solving(const std::vector<PartEntry>& parts, const std::vector<std::string>& patterns) {
     for (unsigned i = 0; i < 5; i++) addBox(*puzzle, 1, 1, 1);
     prob = puzzle->getProblem(puzzle->addProblem());
     prob->setResultId(0);
-    for (const PartSpec& p : parts) prob->parts.push_back(std::make_unique<part_c>(p.shape, p.min, p.max));
+    for (const PartEntry& p : parts) prob->parts.push_back(std::make_unique<part_c>(p.shape, p.min, p.max));
     prob->solveState = problem_c::SS_SOLVING;
     for (size_t i = 0; i < patterns.size(); i++) {
       prob->numAssemblies = i + 1;
@@ -37,8 +37,8 @@ struct Solving {
     prob->numAssemblies = 7;
   }
 
-  std::vector<PartSpec> parts() const {
-    std::vector<PartSpec> r;
+  std::vector<PartEntry> parts() const {
+    std::vector<PartEntry> r;
     for (const auto& p : prob->parts) r.push_back({p->shapeId, p->min, p->max});
     return r;
   }
@@ -54,10 +54,10 @@ struct Solving {
 TEST(ProblemCounts, EditsRepairTheStoredSolutions) {
   struct Case {
     std::string name;
-    std::vector<PartSpec> parts;
+    std::vector<PartEntry> parts;
     std::vector<std::string> solutions;
     std::function<void(problem_c&)> edit;
-    std::vector<PartSpec> partsAfter;
+    std::vector<PartEntry> partsAfter;
     std::vector<std::string> solutionsAfter;
     std::vector<unsigned> kept;
     bool stale;
@@ -259,7 +259,7 @@ TEST(ProblemParts, ExchangeMovesTheSecondPartsPiecesInFront) {
   s.prob->addSolution(patternAssembly(*s.puzzle, "11 1 1"), tree, 0);
 
   s.prob->exchangeParts(1, 0);
-  EXPECT_EQ(s.parts(), (std::vector<PartSpec>{{2, 1, 1}, {1, 1, 2}, {3, 1, 1}}));
+  EXPECT_EQ(s.parts(), (std::vector<PartEntry>{{2, 1, 1}, {1, 1, 2}, {3, 1, 1}}));
   std::vector<int> xs;
   for (const placement_c& p : s.prob->solutions[0]->assembly->placements) xs.push_back(p.x);
   EXPECT_EQ(xs, (std::vector<int>{2, 0, 1, 3}));
@@ -270,7 +270,7 @@ TEST(ProblemParts, ExchangeMovesTheSecondPartsPiecesInFront) {
   EXPECT_EQ(errorOf([&] { s.prob->exchangeParts(0, 2); }), "p1Start+p1Count == p2Start");
   EXPECT_EQ(errorOf([&] { s.prob->exchangeParts(3, 0); }), "partId1 < parts.size()");
   EXPECT_EQ(errorOf([&] { s.prob->exchangeParts(0, 3); }), "partId2 < parts.size()");
-  EXPECT_EQ(s.parts(), (std::vector<PartSpec>{{2, 1, 1}, {1, 1, 2}, {3, 1, 1}}));
+  EXPECT_EQ(s.parts(), (std::vector<PartEntry>{{2, 1, 1}, {1, 1, 2}, {3, 1, 1}}));
 }
 
 TEST(ProblemParts, RemovedShapesRenumberTheParts) {
@@ -280,7 +280,7 @@ TEST(ProblemParts, RemovedShapesRenumberTheParts) {
   s.prob->setResultId(4);
   s.prob->solveState = problem_c::SS_SOLVING;
   s.puzzle->removeShape(1);
-  EXPECT_EQ(s.parts(), (std::vector<PartSpec>{{0, 1, 1}, {1, 1, 1}, {2, 1, 1}}));
+  EXPECT_EQ(s.parts(), (std::vector<PartEntry>{{0, 1, 1}, {1, 1, 1}, {2, 1, 1}}));
   EXPECT_EQ(s.prob->getResultId(), 3u);
   EXPECT_EQ(s.prob->solveState, problem_c::SS_SOLVING);
 
@@ -290,7 +290,7 @@ TEST(ProblemParts, RemovedShapesRenumberTheParts) {
   EXPECT_EQ(s.prob->solveState, problem_c::SS_STALE);
 
   s.puzzle->removeShape(0);
-  EXPECT_EQ(s.parts(), (std::vector<PartSpec>{{0, 1, 1}, {1, 1, 1}}));
+  EXPECT_EQ(s.parts(), (std::vector<PartEntry>{{0, 1, 1}, {1, 1, 1}}));
   EXPECT_EQ(s.prob->result, UINT32_MAX);
 }
 
@@ -299,13 +299,13 @@ TEST(ProblemParts, ExchangedShapesSwapTheirIds) {
   s.prob->result = 1;
   s.puzzle->exchangeShapes(0, 1);
   EXPECT_EQ(s.prob->getResultId(), 0u);
-  EXPECT_EQ(s.parts(), (std::vector<PartSpec>{{1, 1, 1}}));
+  EXPECT_EQ(s.parts(), (std::vector<PartEntry>{{1, 1, 1}}));
   EXPECT_EQ(storedPatterns(*s.prob), (std::vector<std::string>{"1"}));
   s.puzzle->exchangeShapes(2, 2);
   s.puzzle->exchangeShapes(0, 1);
   s.puzzle->exchangeShapes(0, 1);
   EXPECT_EQ(s.prob->getResultId(), 0u);
-  EXPECT_EQ(s.parts(), (std::vector<PartSpec>{{1, 1, 1}}));
+  EXPECT_EQ(s.parts(), (std::vector<PartEntry>{{1, 1, 1}}));
 }
 
 TEST(ProblemResult, ResultEditsAndTheEditReset) {

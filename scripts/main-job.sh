@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The main job: a smoke check of the core library through its test binary.
+# The main job: solves the example puzzle with the module of the release build.
 set -euo pipefail
-ROOT=$(cd "$(dirname "$0")/.." && pwd)
-"$ROOT/build/release/tests/test_base" --gtest_filter='Smoke.*'
+source "$(dirname "$0")/common.sh"
+PYTHONPATH="$ZX_ROOT/build/release/src/module" "$(zx_python)" "$ZX_ROOT/examples/solve_example.py" "$@"

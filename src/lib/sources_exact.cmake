@@ -1,1 +1,9 @@
-set(ZX_EXACT_SOURCES)
+set(ZX_EXACT_SOURCES
+  assembler_0.cpp
+  assembler_0_bitset.cpp
+  assembler_0_parallel.cpp
+  assembler_0_position.cpp
+  assembler_0_worker.cpp
+  placementfinder.cpp
+  simd_exact_cover.cpp
+  threadbudget.cpp)

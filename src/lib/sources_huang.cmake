@@ -1,1 +1,10 @@
-set(ZX_HUANG_SOURCES)
+set(ZX_HUANG_SOURCES
+  assembler_1.cpp
+  assembler_1_reduce.cpp
+  assembler_1_run.cpp
+  assembler_1_search.cpp
+  assembler_1_bitset.cpp
+  assembler_1_parallel.cpp
+  assembler_1_position.cpp
+  assembler_1_worker.cpp
+  simd_huang_cover.cpp)

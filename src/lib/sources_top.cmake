@@ -1,1 +1,2 @@
-set(ZX_TOP_SOURCES)
+set(ZX_TOP_SOURCES
+  gridtype_factories.cpp)

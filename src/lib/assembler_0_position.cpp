@@ -1,0 +1,272 @@
+#include "assembler_0.h"
+
+#include "assembler_0_links.h"
+#include "assertion.h"
+#include "xmlwriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ostream>
+
+namespace {
+
+constexpr const char* positionVersion = "1.6";
+
+/* A cursor over a resume text. Every number must convert: a value that does
+ * not would leave the cursor where it is, and a count read after it could
+ * then make the reader loop without end.
+ */
+class resumeReader {
+public:
+  explicit resumeReader(const char* text) : text(text), length(std::strlen(text)), at(0) {}
+
+  bool atEnd() const { return at >= length; }
+  /* Counts above this cannot be met: every value needs a character. */
+  size_t remaining() const { return atEnd() ? 0 : length - at; }
+
+  bool readLong(long& value) { return convert(value, [](const char* s, char** e) { return std::strtol(s, e, 10); }); }
+  bool readHash(uint64_t& value) {
+    return convert(value, [](const char* s, char** e) { return std::strtoull(s, e, 10); });
+  }
+  /* Weights and fractions are shares of the tree: finite numbers. */
+  bool readReal(double& value) {
+    return convert(value, [](const char* s, char** e) { return std::strtod(s, e); }) && std::isfinite(value);
+  }
+
+  /* Moves to the next `c` at or after the cursor (to the end without one)
+   * and steps over it.
+   */
+  void passNext(char c) {
+    if (!atEnd()) {
+      const char* found = std::strchr(text + at, c);
+      at = found != nullptr ? found - text : length;
+    }
+    at++;
+  }
+
+private:
+  const char* text;
+  size_t length;
+  size_t at;
+
+  template <class T, class F>
+  bool convert(T& value, F f) {
+    if (atEnd()) return false;
+    char* end = nullptr;
+    value = f(text + at, &end);
+    if (end == text + at) return false;
+    at = end - text;
+    return true;
+  }
+};
+
+/* A value that names a node of a matrix of `nodes` nodes. */
+bool readNode(resumeReader& in, size_t nodes, uint32_t& node) {
+  long value;
+  if (!in.readLong(value) || value < 0 || static_cast<unsigned long>(value) >= nodes) return false;
+  node = static_cast<uint32_t>(value);
+  return true;
+}
+
+/* A count that the rest of the text can hold. */
+bool readCount(resumeReader& in, size_t& count) {
+  long value;
+  if (!in.readLong(value) || value < 0 || static_cast<unsigned long>(value) > in.remaining()) return false;
+  count = static_cast<size_t>(value);
+  return true;
+}
+
+}  // namespace
+
+/* ------------------------------------------------------------- progress */
+
+float assembler_0_c::getFinished() const {
+  if (finished) return 1;
+  if (totalTasks != 0) {
+    double best = 0;
+    double seen = finishedFraction.load();
+    for (int pass = 0; pass < 4; pass++) {
+      double inFlight = 0;
+      {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        for (const auto& record : workerProgress)
+          inFlight += double(record->weight.load(std::memory_order_relaxed)) *
+                     double(record->fraction.load(std::memory_order_relaxed));
+      }
+      best = std::max(best, seen + inFlight);
+      const double now = finishedFraction.load();
+      if (now == seen) break;
+      seen = now;
+    }
+    return static_cast<float>(std::min(1.0, best));
+  }
+  if (rows.empty() || columns.empty() || upDown.empty()) return 0;
+  if (pos > pieces) return 1;
+  if (pos == 0) return 0;
+  return linkView::searchedFraction(upDown, colCount, rows.data(), columns.data(), 0, pos);
+}
+
+/* ---------------------------------------------------------------- save */
+
+void assembler_0_c::save(xmlWriter_c& xml) const {
+  xml.newTag("assembler");
+  xml.newAttrib("version", positionVersion);
+  std::ostream& out = xml.addContent();
+  const std::streamsize precision = out.precision();
+
+  out << (stoppedParallel ? 1 : 0) << ' ' << pos << ' ' << iterations.load() << ' ';
+  if (pos <= pieces)
+    for (unsigned i = 0; i <= pos && i < pieces; i++) {
+      if (i > 0) out << ' ';
+      out << '(' << rows[i] << ' ' << columns[i] << ')';
+    }
+  out << ' ';
+
+  out << savedTasks.size() << ' ';
+  for (const SubtreeTask& task : savedTasks) {
+    out << task.prefix.size() << ' ';
+    for (uint64_t entry : task.prefix) out << prefixColumn(entry) << ' ' << prefixRow(entry) << ' ';
+    out.precision(9);
+    out << task.weight << ' ';
+  }
+  out.precision(17);
+  out << finishedFraction.load() << ' ';
+  out.precision(precision);
+
+  std::vector<uint64_t> hashes(reportedHashes.begin(), reportedHashes.end());
+  std::sort(hashes.begin(), hashes.end());
+  out << hashes.size() << ' ';
+  for (uint64_t h : hashes) out << h << ' ';
+  xml.endTag("assembler");
+}
+
+/* --------------------------------------------------------- setPosition */
+
+/* The stack of a saved serial search must be one this matrix can take:
+ * every depth below the current one holds a row, and each row lies in a
+ * required column still uncovered when its depth is reached.
+ */
+bool assembler_0_c::stackIsLive(const std::vector<uint32_t>& stackRows, const std::vector<uint32_t>& stackColumns,
+                                unsigned depth) {
+  std::vector<uint64_t> placed;
+  bool live = true;
+  for (unsigned i = 0; i < stackRows.size() && live; i++) {
+    if (stackRows[i] == 0) {
+      live = i == depth;
+      continue;
+    }
+    const uint64_t entry = prefixEntry(stackColumns[i], stackRows[i]);
+    live = entryIsLive(entry);
+    if (live) {
+      replayPrefix({entry});
+      placed.push_back(entry);
+    }
+  }
+  undoPrefix(placed);
+  return live;
+}
+
+/* A choice (column, row) is one the matrix offers at its current state. */
+bool assembler_0_c::entryIsLive(uint64_t entry) const {
+  const uint32_t column = prefixColumn(entry), row = prefixRow(entry);
+  if (column == 0 || column >= optionalStart || row <= optionalHead) return false;
+  bool listed = false;
+  for (unsigned c = right[0]; c != 0 && !listed; c = right[c]) listed = c == column;
+  if (!listed) return false;
+  for (unsigned r = down(column); r != column; r = down(r))
+    if (r == row) return true;
+  return false;
+}
+
+bool assembler_0_c::prefixIsLive(const std::vector<uint64_t>& prefix) {
+  std::vector<uint64_t> placed;
+  for (uint64_t entry : prefix) {
+    if (!entryIsLive(entry)) break;
+    replayPrefix({entry});
+    placed.push_back(entry);
+  }
+  undoPrefix(placed);
+  return placed.size() == prefix.size();
+}
+
+assembler_c::errState assembler_0_c::setPosition(const char* text, const char* version) {
+  zx_assert(pos == 0);
+  savedTasks.clear();
+  doneWeight = 0;
+  reportedHashes.clear();
+  if (version == nullptr || std::strcmp(version, positionVersion) != 0) return ERR_RESTORE_FORMAT;
+  if (text == nullptr) return ERR_RESTORE_CORRUPT;
+
+  resumeReader in(text);
+  const size_t nodes = left.size();
+  long flag, depth, steps;
+  if (!in.readLong(flag) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  if (!in.readLong(depth) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  if (!in.readLong(steps) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  const uint32_t newPos = static_cast<uint32_t>(depth);
+
+  std::vector<uint32_t> stackRows, stackColumns;
+  if (newPos <= pieces)
+    for (unsigned i = 0; i <= newPos && i < pieces; i++) {
+      in.passNext('(');
+      uint32_t row, column;
+      if (in.atEnd() || !readNode(in, nodes, row) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+      if (!readNode(in, nodes, column) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+      in.passNext(')');
+      const bool further = i + 1 <= newPos && i + 1 < pieces;
+      if (in.atEnd() && further) return ERR_RESTORE_CORRUPT;
+      stackRows.push_back(row);
+      stackColumns.push_back(column);
+    }
+  if (!stackIsLive(stackRows, stackColumns, newPos)) return ERR_RESTORE_CORRUPT;
+
+  std::vector<SubtreeTask> tasks;
+  size_t taskCount;
+  if (!readCount(in, taskCount)) return ERR_RESTORE_CORRUPT;
+  for (size_t t = 0; t < taskCount; t++) {
+    SubtreeTask task;
+    size_t entries;
+    if (!readCount(in, entries) || entries > pieces) return ERR_RESTORE_CORRUPT;
+    for (size_t e = 0; e < entries; e++) {
+      uint32_t column, row;
+      if (!readNode(in, nodes, column) || in.atEnd() || !readNode(in, nodes, row)) return ERR_RESTORE_CORRUPT;
+      task.prefix.push_back(prefixEntry(column, row));
+    }
+    double weight;
+    if (!in.readReal(weight) || (in.atEnd() && t + 1 < taskCount)) return ERR_RESTORE_CORRUPT;
+    task.weight = static_cast<float>(weight);
+    if (!prefixIsLive(task.prefix)) return ERR_RESTORE_CORRUPT;
+    tasks.push_back(std::move(task));
+  }
+
+  double fraction;
+  if (!in.readReal(fraction) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  size_t hashCount;
+  if (!readCount(in, hashCount)) return ERR_RESTORE_CORRUPT;
+  std::vector<uint64_t> hashes(hashCount);
+  for (uint64_t& h : hashes)
+    if (!in.readHash(h)) return ERR_RESTORE_CORRUPT;
+
+  if (flag != 0 && tasks.empty()) return ERR_RESTORE_MULTICORE;
+
+  pos = newPos;
+  iterations = static_cast<uint64_t>(steps);
+  reportedHashes.insert(hashes.begin(), hashes.end());
+  if (!tasks.empty()) {
+    totalTasks = tasks.size();
+    finishedTasks = 0;
+    finishedFraction = fraction;
+    stoppedParallel = false;
+  }
+  savedTasks = std::move(tasks);
+  for (unsigned i = 0; i < stackRows.size(); i++) {
+    rows[i] = stackRows[i];
+    columns[i] = stackColumns[i];
+    if (rows[i] == 0) continue;
+    cover(columns[i]);
+    cover_row(rows[i]);
+  }
+  return ERR_NONE;
+}

@@ -1,0 +1,333 @@
+#include "simd_exact_cover.h"
+
+#include "vector_kernels.h"
+
+#include <algorithm>
+#include <immintrin.h>
+
+namespace {
+
+// The row-filter kernels: the only code of the engines compiled for vector
+// extensions. They run only when the constructor found the processor able.
+
+// Each kernel writes the kept indices to `out` (room for every candidate)
+// and answers how many it kept.
+template <unsigned N, class RowT>
+__attribute__((target("avx2"))) size_t filter_disjoint_avx2(const RowT* rows,
+                                                            const std::vector<unsigned>& candidates,
+                                                            const SimdBitset<N>& mask, unsigned* out) {
+  constexpr unsigned CHUNKS = N / 4;
+  __m256i m[CHUNKS];
+  for (unsigned i = 0; i < CHUNKS; i++)
+    m[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.words + 4 * i));
+  size_t kept = 0;
+  for (unsigned r : candidates) {
+    const uint64_t* w = rows[r].bits.words;
+    unsigned i = 0;
+    while (i < CHUNKS &&
+           _mm256_testz_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(w + 4 * i)), m[i]))
+      i++;
+    out[kept] = r;
+    kept += i == CHUNKS;
+  }
+  return kept;
+}
+
+template <unsigned N, class RowT>
+__attribute__((target("avx512f"))) size_t filter_disjoint_avx512(const RowT* rows,
+                                                                 const std::vector<unsigned>& candidates,
+                                                                 const SimdBitset<N>& mask, unsigned* out) {
+  constexpr unsigned CHUNKS = N / 8;
+  __m512i m[CHUNKS];
+  for (unsigned i = 0; i < CHUNKS; i++) m[i] = _mm512_load_si512(mask.words + 8 * i);
+  size_t kept = 0;
+  for (unsigned r : candidates) {
+    const uint64_t* w = rows[r].bits.words;
+    unsigned i = 0;
+    while (i < CHUNKS && _mm512_test_epi64_mask(_mm512_load_si512(w + 8 * i), m[i]) == 0) i++;
+    out[kept] = r;
+    kept += i == CHUNKS;
+  }
+  return kept;
+}
+
+}  // namespace
+
+template <class BitsetType>
+SimdExactCover<BitsetType>::SimdExactCover(unsigned num_columns, unsigned num_pieces)
+    : num_columns(num_columns), num_pieces(num_pieces), allowed_holes(0) {
+  zx_assert(num_columns <= BitsetType::NUM_WORDS * 64);
+  const VectorKernels kernels = selectEngineKernels();
+  use_avx2 = kernels.avx2;
+  use_avx512 = kernels.avx512;
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::setRequiredColumn(unsigned col) {
+  zx_assert(col < num_columns);
+  zx_assert(col < BitsetType::NUM_WORDS * 64);
+  if (required_columns.test(col)) return;
+  required_columns.set(col);
+  required_list.push_back(col);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::setRequiredColumns(const BitsetType& columns) {
+  required_columns = columns;
+  required_list.clear();
+  for (unsigned bit = 0; bit < num_columns; bit++)
+    if (required_columns.test(bit)) required_list.push_back(bit);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::setOptionalColumn(unsigned col) {
+  zx_assert(col < num_columns);
+  zx_assert(col < BitsetType::NUM_WORDS * 64);
+  zx_assert(!required_columns.test(col));
+  if (optional_columns.test(col)) return;
+  optional_columns.set(col);
+  optional_list.push_back(col);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::setHoleBudget(unsigned budget) {
+  allowed_holes = budget;
+}
+
+template <class BitsetType>
+uint32_t SimdExactCover<BitsetType>::addRow(unsigned id, unsigned piece,
+                                            const std::vector<unsigned>& columns) {
+  Row row;
+  for (unsigned c : columns) {
+    zx_assert(c < num_columns);
+    zx_assert(c < BitsetType::NUM_WORDS * 64);
+    row.bits.set(c);
+  }
+  row.id = id;
+  row.piece = piece;
+  row.columns = columns;
+  const uint32_t index = rows.size();
+  rows.push_back(std::move(row));
+  node_rows[id] = index;
+  return index;
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::registerNodeAlias(unsigned node, unsigned row) {
+  node_rows[node] = row;
+}
+
+template <class BitsetType>
+typename SimdExactCover<BitsetType>::SearchContext SimdExactCover<BitsetType>::makeContext(
+    std::size_t prefixLength) const {
+  SearchContext ctx;
+  // Every row chosen below the prefix covers a further required column, so
+  // the search never goes deeper than this, whatever rows it was given.
+  const std::size_t levels =
+      std::max<std::size_t>(num_pieces + 4, prefixLength + required_list.size() + 2);
+  ctx.candidates.resize(levels);
+  ctx.solution.assign(num_pieces, 0);
+  ctx.counts.assign(num_columns, 0);
+  std::vector<uint32_t>& root = ctx.candidates[0];
+  root.resize(rows.size());
+  for (uint32_t r = 0; r < rows.size(); r++) root[r] = r;
+  return ctx;
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::solve(SolutionCallback callback, std::stop_token stop,
+                                       std::atomic<uint64_t>& iterations) const {
+  if (rows.empty() || required_list.empty()) return;
+  SearchContext ctx = makeContext(0);
+  search(0, BitsetType(), ctx, callback, stop, iterations);
+  flushIterations(ctx, iterations);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::solveSubtree(const std::vector<unsigned>& prefix,
+                                              SolutionCallback callback, std::stop_token stop,
+                                              std::atomic<uint64_t>& iterations) const {
+  if (rows.empty() || required_list.empty()) return;
+  SearchContext ctx = makeContext(prefix.size());
+  BitsetType covered;
+  for (unsigned i = 0; i < prefix.size(); i++) {
+    const auto it = node_rows.find(prefix[i]);
+    if (it == node_rows.end() || it->second >= rows.size()) return;
+    const Row& row = rows[it->second];
+    if (!is_disjoint_scalar(row.bits, covered)) return;
+    covered |= row.bits;
+    placeRow(i, row, ctx);
+  }
+  search(prefix.size(), covered, ctx, callback, stop, iterations);
+  flushIterations(ctx, iterations);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::placeRow(unsigned depth, const Row& row,
+                                          SearchContext& ctx) const {
+  if (ctx.solution.size() <= depth) ctx.solution.resize(depth + 1);
+  ctx.solution[depth] = row.id;
+  std::vector<uint32_t>& next = ctx.candidates[depth + 1];
+  next.clear();
+  filterRows(ctx.candidates[depth], row.bits, next);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::countIteration(SearchContext& ctx,
+                                                std::atomic<uint64_t>& iterations) const {
+  ctx.iterations++;
+  if (ctx.iterations - ctx.flushed == 256) {
+    iterations.fetch_add(256, std::memory_order_relaxed);
+    ctx.flushed += 256;
+  }
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::flushIterations(SearchContext& ctx,
+                                                 std::atomic<uint64_t>& iterations) {
+  if (ctx.iterations == ctx.flushed) return;
+  iterations.fetch_add(ctx.iterations - ctx.flushed, std::memory_order_relaxed);
+  ctx.flushed = ctx.iterations;
+}
+
+template <class BitsetType>
+bool SimdExactCover<BitsetType>::tooManyHoles(const BitsetType& covered,
+                                              const SearchContext& ctx) const {
+  unsigned holes = 0;
+  for (unsigned c : optional_list)
+    if (!covered.test(c) && ctx.counts[c] == 0 && ++holes > allowed_holes) return true;
+  return false;
+}
+
+template <class BitsetType>
+bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered, const SearchContext& ctx,
+                                              unsigned& chosen) const {
+  bool found = false;
+  uint32_t best = 0;
+  for (unsigned c : required_list) {
+    if (covered.test(c)) continue;
+    const uint32_t count = ctx.counts[c];
+    if (count == 0) return false;
+    if (!found || count < best) {
+      found = true;
+      best = count;
+      chosen = c;
+      if (count == 1) break;
+    }
+  }
+  return found;
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covered,
+                                        SearchContext& ctx, SolutionCallback& callback,
+                                        const std::stop_token& stop,
+                                        std::atomic<uint64_t>& iterations) const {
+  if (stop.stop_requested()) return;
+  countIteration(ctx, iterations);
+  if (covered.containsAll(required_columns)) {
+    ctx.solution.resize(depth);
+    flushIterations(ctx, iterations);
+    callback(ctx.solution);
+    return;
+  }
+  const std::vector<uint32_t>& candidates = ctx.candidates[depth];
+  if (candidates.empty()) return;
+  std::fill(ctx.counts.begin(), ctx.counts.end(), 0);
+  for (uint32_t r : candidates)
+    for (uint32_t c : rows[r].columns) ctx.counts[c]++;
+  if (tooManyHoles(covered, ctx)) return;
+  unsigned column;
+  if (!chooseColumn(covered, ctx, column)) return;
+  for (uint32_t r : candidates) {
+    const Row& row = rows[r];
+    if (!row.bits.test(column)) continue;
+    placeRow(depth, row, ctx);
+    search(depth + 1, covered | row.bits, ctx, callback, stop, iterations);
+    if (stop.stop_requested()) return;
+  }
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::filterRows(const std::vector<unsigned>& candidates,
+                                            const BitsetType& mask,
+                                            std::vector<unsigned>& out) const {
+  out.reserve(out.size() + candidates.size());
+  if constexpr (BitsetType::NUM_WORDS >= 8) {
+    if (use_avx512) return filterRowsAvx512(candidates, mask, out);
+  }
+  if (use_avx2) return filterRowsAvx2(candidates, mask, out);
+  filterRowsScalar(candidates, mask, out);
+}
+
+template <class BitsetType>
+template <class Kernel>
+void SimdExactCover<BitsetType>::appendKept(const std::vector<unsigned>& candidates,
+                                            std::vector<unsigned>& out, Kernel kernel) const {
+  // The kernels write into room made in advance: a call per kept index
+  // would cost more than the test itself.
+  const size_t base = out.size();
+  out.resize(base + candidates.size());
+  out.resize(base + kernel(out.data() + base));
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::filterRowsScalar(const std::vector<unsigned>& candidates,
+                                                  const BitsetType& mask,
+                                                  std::vector<unsigned>& out) const {
+  appendKept(candidates, out, [&](unsigned* to) {
+    size_t kept = 0;
+    for (unsigned r : candidates) {
+      to[kept] = r;
+      kept += is_disjoint_scalar(mask, rows[r].bits);
+    }
+    return kept;
+  });
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::filterRowsAvx2(const std::vector<unsigned>& candidates,
+                                                const BitsetType& mask,
+                                                std::vector<unsigned>& out) const {
+  appendKept(candidates, out,
+             [&](unsigned* to) { return filter_disjoint_avx2(rows.data(), candidates, mask, to); });
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::filterRowsAvx512(const std::vector<unsigned>& candidates,
+                                                  const BitsetType& mask,
+                                                  std::vector<unsigned>& out) const {
+  if constexpr (BitsetType::NUM_WORDS >= 8)
+    appendKept(candidates, out,
+               [&](unsigned* to) { return filter_disjoint_avx512(rows.data(), candidates, mask, to); });
+  else
+    filterRowsAvx2(candidates, mask, out);
+}
+
+template class SimdExactCover<SimdBitset<4>>;
+template class SimdExactCover<SimdBitset<8>>;
+template class SimdExactCover<SimdBitset<16>>;
+template class SimdExactCover<SimdBitset<32>>;
+template class SimdExactCover<SimdBitset<64>>;
+template class SimdExactCover<SimdBitset<128>>;
+template class SimdExactCover<SimdBitset<256>>;
+template class SimdExactCover<SimdBitset<512>>;
+
+unsigned simdWordsForColumns(unsigned num_columns) {
+  unsigned words = 4;
+  while (words < 512 && num_columns > words * 64) words *= 2;
+  return words;
+}
+
+std::unique_ptr<ISimdExactCover> createSimdExactCover(unsigned num_columns, unsigned num_pieces) {
+  switch (simdWordsForColumns(num_columns)) {
+    case 4: return std::make_unique<SimdExactCover<SimdBitset<4>>>(num_columns, num_pieces);
+    case 8: return std::make_unique<SimdExactCover<SimdBitset<8>>>(num_columns, num_pieces);
+    case 16: return std::make_unique<SimdExactCover<SimdBitset<16>>>(num_columns, num_pieces);
+    case 32: return std::make_unique<SimdExactCover<SimdBitset<32>>>(num_columns, num_pieces);
+    case 64: return std::make_unique<SimdExactCover<SimdBitset<64>>>(num_columns, num_pieces);
+    case 128: return std::make_unique<SimdExactCover<SimdBitset<128>>>(num_columns, num_pieces);
+    case 256: return std::make_unique<SimdExactCover<SimdBitset<256>>>(num_columns, num_pieces);
+    default: return std::make_unique<SimdExactCover<SimdBitset<512>>>(num_columns, num_pieces);
+  }
+}

@@ -1,0 +1,155 @@
+#ifndef ZX_SIMD_EXACT_COVER_H
+#define ZX_SIMD_EXACT_COVER_H
+
+#include "simd_bitset.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <unordered_map>
+#include <vector>
+
+/* The bitset exact-cover engines, reached through this interface whatever
+ * their width. An engine knows columns (required: covered exactly once;
+ * optional: at most once), a hole budget and rows named by the caller's node
+ * ids; it reports each exact cover as the ids of its rows in the order the
+ * search chose them. Filling must end before the first search; searches only
+ * read the engine, so several threads may search one engine at once.
+ */
+class ISimdExactCover {
+public:
+  using SolutionCallback = std::function<bool(const std::vector<uint32_t>&)>;
+
+  virtual ~ISimdExactCover() = default;
+
+  virtual void setRequiredColumn(unsigned col) = 0;
+  virtual void setOptionalColumn(unsigned col) = 0;
+  virtual void setHoleBudget(unsigned budget) = 0;
+  virtual uint32_t addRow(unsigned id, unsigned piece, const std::vector<unsigned>& columns) = 0;
+  virtual void registerNodeAlias(unsigned node, unsigned row) = 0;
+
+  /* Searches the whole tree; returns when it is exhausted or stop is
+   * requested. Search nodes are added to `iterations`.
+   */
+  virtual void solve(SolutionCallback callback, std::stop_token stop,
+                     std::atomic<uint64_t>& iterations) const = 0;
+
+  /* Replays the prefix of node ids, then searches the subtree below it. A
+   * prefix with an unknown id or overlapping rows reports nothing.
+   */
+  virtual void solveSubtree(const std::vector<unsigned>& prefix, SolutionCallback callback,
+                            std::stop_token stop, std::atomic<uint64_t>& iterations) const = 0;
+
+  virtual uint32_t getNumRows() const = 0;
+  virtual uint32_t getNumColumns() const = 0;
+  virtual uint32_t getNumPieces() const = 0;
+};
+
+template <class BitsetType>
+class SimdExactCover : public ISimdExactCover {
+public:
+  struct Row {
+    BitsetType bits;
+    uint32_t id;
+    uint32_t piece;
+    std::vector<uint32_t> columns;
+  };
+
+  /* The state of one solve or solveSubtree call. */
+  struct SearchContext {
+    std::vector<std::vector<uint32_t>> candidates;
+    std::vector<uint32_t> solution;
+    std::vector<uint32_t> counts;
+    uint64_t iterations = 0;
+    uint64_t flushed = 0;
+  };
+
+  uint32_t num_columns;
+  uint32_t num_pieces;
+  BitsetType required_columns;
+  BitsetType optional_columns;
+  std::vector<uint32_t> optional_list;
+  uint32_t allowed_holes;
+  std::vector<Row> rows;
+  std::vector<uint32_t> required_list;
+  std::unordered_map<uint32_t, uint32_t> node_rows;
+  // The row filter's vector forms; chosen once, at construction.
+  bool use_avx2;
+  bool use_avx512;
+
+  SimdExactCover(unsigned num_columns, unsigned num_pieces);
+
+  void setRequiredColumn(unsigned col) override;
+  void setRequiredColumns(const BitsetType& columns);
+  void setOptionalColumn(unsigned col) override;
+  void setHoleBudget(unsigned budget) override;
+  uint32_t addRow(unsigned id, unsigned piece, const std::vector<unsigned>& columns) override;
+  void registerNodeAlias(unsigned node, unsigned row) override;
+
+  void solve(SolutionCallback callback, std::stop_token stop,
+             std::atomic<uint64_t>& iterations) const override;
+  void solveSubtree(const std::vector<unsigned>& prefix, SolutionCallback callback,
+                    std::stop_token stop, std::atomic<uint64_t>& iterations) const override;
+
+  uint32_t getNumRows() const override { return rows.size(); }
+  uint32_t getNumColumns() const override { return num_columns; }
+  uint32_t getNumPieces() const override { return num_pieces; }
+
+  /* One search node at `depth` over the candidates of that depth. */
+  void search(unsigned depth, const BitsetType& covered, SearchContext& ctx,
+              SolutionCallback& callback, const std::stop_token& stop,
+              std::atomic<uint64_t>& iterations) const;
+
+  /* Appends to `out`, in their order, the candidates whose bits share no bit
+   * with `mask`. The three forms give the same result.
+   */
+  void filterRows(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                  std::vector<unsigned>& out) const;
+  void filterRowsScalar(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                        std::vector<unsigned>& out) const;
+  void filterRowsAvx2(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                      std::vector<unsigned>& out) const;
+  /* Width 4 has no 512-bit form: it forwards to the AVX2 form. */
+  void filterRowsAvx512(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                        std::vector<unsigned>& out) const;
+
+  /* Adds what the context counted and has not yet added to `iterations`. */
+  static void flushIterations(SearchContext& ctx, std::atomic<uint64_t>& iterations);
+
+private:
+  /* Appends what `kernel` keeps: it gets room for every candidate and
+   * answers how many it wrote.
+   */
+  template <class Kernel>
+  void appendKept(const std::vector<unsigned>& candidates, std::vector<unsigned>& out, Kernel kernel) const;
+  /* A context for a search whose first `prefixLength` rows are given. */
+  SearchContext makeContext(std::size_t prefixLength) const;
+  void countIteration(SearchContext& ctx, std::atomic<uint64_t>& iterations) const;
+  bool tooManyHoles(const BitsetType& covered, const SearchContext& ctx) const;
+  /* The required column to branch on; false for a dead end. */
+  bool chooseColumn(const BitsetType& covered, const SearchContext& ctx, unsigned& chosen) const;
+  void placeRow(unsigned depth, const Row& row, SearchContext& ctx) const;
+};
+
+extern template class SimdExactCover<SimdBitset<4>>;
+extern template class SimdExactCover<SimdBitset<8>>;
+extern template class SimdExactCover<SimdBitset<16>>;
+extern template class SimdExactCover<SimdBitset<32>>;
+extern template class SimdExactCover<SimdBitset<64>>;
+extern template class SimdExactCover<SimdBitset<128>>;
+extern template class SimdExactCover<SimdBitset<256>>;
+extern template class SimdExactCover<SimdBitset<512>>;
+
+/* The number of 64-bit words of the smallest width that holds `num_columns`
+ * columns: 4 up to 256 columns, doubling up to 512 words.
+ */
+unsigned simdWordsForColumns(unsigned num_columns);
+
+/* A new engine of that width for `num_columns` columns and `num_pieces`
+ * pieces.
+ */
+std::unique_ptr<ISimdExactCover> createSimdExactCover(unsigned num_columns, unsigned num_pieces);
+
+#endif

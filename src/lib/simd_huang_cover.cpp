@@ -1,0 +1,638 @@
+#include "simd_huang_cover.h"
+
+#include "assemblytaskpool.h"
+#include "vector_kernels.h"
+
+#include <algorithm>
+#include <exception>
+#include <immintrin.h>
+#include <limits>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+/* The integer tests of the row filter, made before the bit test. */
+struct rowTests {
+  uint32_t chosen;
+  uint32_t piece;
+  bool pieceFull;
+  bool branchIsPiece;
+  uint32_t orderKey;
+  bool rangeActive;
+  uint32_t rangeRemaining;
+
+  template <class RowT>
+  bool pass(uint32_t r, const RowT& row) const {
+    if (r == chosen) return false;
+    if (row.pieceIndex == piece && (pieceFull || (branchIsPiece && row.orderKey <= orderKey))) return false;
+    return !rangeActive || row.rangeWeight <= rangeRemaining;
+  }
+};
+
+// The vector forms of the bit test: the only code of the engine compiled for
+// vector extensions; they run only when the constructor found the processor able.
+
+template <unsigned N, class RowT>
+__attribute__((target("avx2"))) void filter_avx2(const RowT* rows, const std::vector<uint32_t>& active,
+                                                 const SimdBitset<N>& mask, const rowTests& t,
+                                                 std::vector<uint32_t>& out) {
+  constexpr unsigned BLOCKS = N / 4;
+  alignas(64) __m256i m[BLOCKS];
+  for (unsigned i = 0; i < BLOCKS; i++)
+    m[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.words + 4 * i));
+  for (uint32_t r : active) {
+    const RowT& row = rows[r];
+    if (!t.pass(r, row)) continue;
+    const uint64_t* w = row.bits.words;
+    unsigned i = 0;
+    while (i < BLOCKS && _mm256_testz_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(w + 4 * i)), m[i]))
+      i++;
+    if (i == BLOCKS) out.push_back(r);
+  }
+}
+
+template <unsigned N, class RowT>
+__attribute__((target("avx512f"))) void filter_avx512(const RowT* rows, const std::vector<uint32_t>& active,
+                                                      const SimdBitset<N>& mask, const rowTests& t,
+                                                      std::vector<uint32_t>& out) {
+  constexpr unsigned BLOCKS = N / 8;
+  alignas(64) __m512i m[BLOCKS];
+  for (unsigned i = 0; i < BLOCKS; i++) m[i] = _mm512_load_si512(mask.words + 8 * i);
+  for (uint32_t r : active) {
+    const RowT& row = rows[r];
+    if (!t.pass(r, row)) continue;
+    const uint64_t* w = row.bits.words;
+    unsigned i = 0;
+    while (i < BLOCKS && _mm512_test_epi64_mask(_mm512_load_si512(w + 8 * i), m[i]) == 0) i++;
+    if (i == BLOCKS) out.push_back(r);
+  }
+}
+
+constexpr uint32_t NO_SCORE = std::numeric_limits<uint32_t>::max();
+
+}  // namespace
+
+template <class B>
+SimdHuangCover<B>::SimdHuangCover(uint32_t num_cols, uint32_t shapes)
+    : num_columns(num_cols),
+      num_shapes(shapes),
+      min_pieces(0),
+      holes(0),
+      range_column(0),
+      has_range(false),
+      task_memory_budget(std::numeric_limits<uint64_t>::max()) {
+  zx_assert(num_cols <= BitsetType::NUM_WORDS * 64);
+  bounds.resize(size_t(num_cols) + 1);
+  const VectorKernels kernels = selectEngineKernels();
+  use_avx2 = kernels.avx2;
+  use_avx512 = kernels.avx512;
+}
+
+template <class B>
+void SimdHuangCover<B>::setColumnBounds(uint32_t col, uint32_t min_w, uint32_t max_w, bool is_voxel,
+                                        bool is_piece, bool is_range, bool is_hole) {
+  zx_assert(col <= num_columns);
+  zx_assert(col <= BitsetType::NUM_WORDS * 64);
+  zx_assert(!is_voxel || min_w <= 1);
+  if (bounds.size() <= col) bounds.resize(size_t(col) + 1);
+  ColumnBound& b = bounds[col];
+  const uint32_t oldContribution = b.is_piece ? b.min : 0;
+  b = ColumnBound{min_w, max_w, is_voxel, is_piece, is_range, is_hole};
+  min_pieces += (is_piece ? min_w : 0) - oldContribution;
+  if (is_range) {
+    has_range = true;
+    range_column = col;
+  }
+  if (is_hole && std::find(holeColumns.begin(), holeColumns.end(), col) == holeColumns.end())
+    holeColumns.push_back(col);
+  if (min_w != 0 && col != 0 && is_voxel) required_columns.set(col - 1);
+  column_order.push_back(col);
+}
+
+template <class B>
+uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t pieceColumn, uint32_t orderKey,
+                                   uint32_t rangeWeight, const std::vector<uint32_t>& columns,
+                                   const std::vector<uint32_t>& amounts) {
+  Row row{BitsetType{}, node, pieceIndex, pieceColumn, orderKey, rangeWeight, columns, amounts};
+  for (uint32_t c : columns) {
+    zx_assert(c <= num_columns);
+    zx_assert(c <= BitsetType::NUM_WORDS * 64);
+    if (c != 0 && bounds[c].is_voxel) row.bits.set(c - 1);
+  }
+  const uint32_t index = rows.size();
+  node_rows[node] = index;
+  rows.push_back(std::move(row));
+  return index;
+}
+
+template <class B>
+const char* SimdHuangCover<B>::activeKernel() const {
+  if constexpr (BitsetType::NUM_WORDS >= 8) {
+    if (use_avx512) return "avx512";
+  }
+  return use_avx2 ? "avx2" : "scalar";
+}
+
+template <class B>
+uint32_t SimdHuangCover<B>::searchDepthBound() const {
+  uint32_t sum = 0;
+  for (uint32_t k = 1; k <= num_shapes && k < bounds.size(); k++) sum += bounds[k].max;
+  return sum;
+}
+
+/* ---- row filter ---- */
+
+template <class B>
+void SimdHuangCover<B>::filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
+                                   uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey,
+                                   bool rangeActive, uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+  out.reserve(out.size() + active.size());
+  if constexpr (BitsetType::NUM_WORDS >= 8) {
+    if (use_avx512)
+      return filterRowsAvx512(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive,
+                              rangeRemaining, out);
+  }
+  if (use_avx2)
+    return filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive,
+                          rangeRemaining, out);
+  filterRowsScalar(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
+                   out);
+}
+
+template <class B>
+void SimdHuangCover<B>::filterRowsScalar(const std::vector<uint32_t>& active, uint32_t chosen,
+                                         const BitsetType& mask, uint32_t piece, bool pieceFull,
+                                         bool branchIsPiece, uint32_t orderKey, bool rangeActive,
+                                         uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+  const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
+  for (uint32_t r : active) {
+    const Row& row = rows[r];
+    if (t.pass(r, row) && is_disjoint_scalar(row.bits, mask)) out.push_back(r);
+  }
+}
+
+template <class B>
+void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint32_t chosen,
+                                       const BitsetType& mask, uint32_t piece, bool pieceFull, bool branchIsPiece,
+                                       uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
+                                       std::vector<uint32_t>& out) const {
+  const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
+  filter_avx2<BitsetType::NUM_WORDS>(rows.data(), active, mask, t, out);
+}
+
+template <class B>
+void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, uint32_t chosen,
+                                         const BitsetType& mask, uint32_t piece, bool pieceFull,
+                                         bool branchIsPiece, uint32_t orderKey, bool rangeActive,
+                                         uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+  if constexpr (BitsetType::NUM_WORDS >= 8) {
+    const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
+    filter_avx512<BitsetType::NUM_WORDS>(rows.data(), active, mask, t, out);
+  } else {
+    filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
+                   out);
+  }
+}
+
+/* ---- search ---- */
+
+template <class B>
+void SimdHuangCover<B>::initContext(SearchContext& ctx) const {
+  ctx.scratch_active_rows.resize(std::min(num_columns, searchDepthBound()) + size_t(16));
+  ctx.solution.reserve(num_columns);
+  ctx.counts.assign(size_t(num_columns) + 1, 0);
+  ctx.available.assign(size_t(num_columns) + 1, 0);
+  ctx.flushed_iterations = 0;
+}
+
+template <class B>
+void SimdHuangCover<B>::rootContext(SearchContext& ctx) const {
+  initContext(ctx);
+  std::vector<uint32_t>& root = ctx.scratch_active_rows[0];
+  root.resize(rows.size());
+  for (uint32_t r = 0; r < rows.size(); r++) root[r] = r;
+}
+
+template <class B>
+void SimdHuangCover<B>::flushIterations(SearchContext& ctx, std::atomic<uint64_t>& counter) {
+  if (ctx.iterations == ctx.flushed_iterations) return;
+  counter.fetch_add(ctx.iterations - ctx.flushed_iterations);
+  ctx.flushed_iterations = ctx.iterations;
+}
+
+template <class B>
+void SimdHuangCover<B>::solve(SolutionCallback callback, std::stop_token stop,
+                              std::atomic<uint64_t>& iterations) const {
+  if (rows.empty() || column_order.empty()) return;
+  SearchContext ctx;
+  rootContext(ctx);
+  search(0, ctx, callback, stop, iterations);
+  flushIterations(ctx, iterations);
+}
+
+template <class B>
+uint32_t SimdHuangCover<B>::emptyHoles(const SearchContext& ctx, bool countAvailable) const {
+  uint32_t empty = 0;
+  for (uint32_t c : holeColumns)
+    if (ctx.counts[c] == 0 && (!countAvailable || ctx.available[c] == 0)) empty++;
+  return empty;
+}
+
+template <class B>
+bool SimdHuangCover<B>::solutionFound(const SearchContext& ctx) const {
+  if (!ctx.covered.containsAll(required_columns)) return false;
+  for (uint32_t k = 1; k <= num_shapes; k++)
+    if (ctx.counts[k] < bounds[k].min || ctx.counts[k] > bounds[k].max) return false;
+  if (has_range) {
+    const ColumnBound& b = bounds[range_column];
+    if (ctx.counts[range_column] < b.min || ctx.counts[range_column] > b.max) return false;
+  }
+  return holeColumns.size() <= holes || emptyHoles(ctx, false) <= holes;
+}
+
+template <class B>
+void SimdHuangCover<B>::sumAvailable(const std::vector<uint32_t>& list, SearchContext& ctx) const {
+  std::fill(ctx.available.begin(), ctx.available.end(), 0);
+  for (uint32_t r : list) {
+    const Row& row = rows[r];
+    for (size_t i = 0; i < row.columns.size(); i++) ctx.available[row.columns[i]] += row.amounts[i];
+  }
+}
+
+template <class B>
+bool SimdHuangCover<B>::chooseSearchColumn(const SearchContext& ctx, uint32_t& chosen) const {
+  uint32_t best = NO_SCORE;
+  chosen = 0;
+  auto offer = [&](uint32_t col, uint32_t score) {
+    if (score < best) {
+      best = score;
+      chosen = col;
+    }
+  };
+  for (uint32_t k = 1; k <= num_shapes; k++) {
+    const uint32_t n = ctx.counts[k], lo = bounds[k].min;
+    if (n >= lo) continue;
+    if (n + ctx.available[k] < lo) return false;
+    offer(k, ctx.available[k] * (lo - n));
+  }
+  if (has_range) {
+    const uint32_t n = ctx.counts[range_column], lo = bounds[range_column].min;
+    if (n < lo) {
+      if (n + ctx.available[range_column] < lo) return false;
+      if (!holeColumns.empty()) offer(range_column, ctx.available[range_column] * (lo - n));
+    }
+  }
+  for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++) {
+    uint64_t open = required_columns.words[w] & ~ctx.covered.words[w];
+    while (open != 0) {
+      const uint32_t col = w * 64 + __builtin_ctzll(open) + 1;
+      open &= open - 1;
+      if (ctx.available[col] == 0) return false;
+      offer(col, ctx.available[col]);
+    }
+  }
+  return true;
+}
+
+template <class B>
+bool SimdHuangCover<B>::rowQualifies(const Row& row, uint32_t col) const {
+  const ColumnBound& b = bounds[col];
+  if (b.is_piece) return row.pieceColumn == col;
+  if (b.is_voxel) return row.bits.test(col - 1);
+  return row.rangeWeight != 0;
+}
+
+template <class B>
+bool SimdHuangCover<B>::rowFitsMaximums(const Row& row, const SearchContext& ctx) const {
+  if (ctx.counts[row.pieceColumn] + 1 > bounds[row.pieceColumn].max) return false;
+  return !has_range || ctx.counts[range_column] + row.rangeWeight <= bounds[range_column].max;
+}
+
+template <class B>
+void SimdHuangCover<B>::chooseRow(const Row& row, SearchContext& ctx) const {
+  ctx.covered |= row.bits;
+  for (size_t i = 0; i < row.columns.size(); i++) ctx.counts[row.columns[i]] += row.amounts[i];
+  ctx.solution.push_back(row.node);
+}
+
+template <class B>
+void SimdHuangCover<B>::unchooseRow(const Row& row, SearchContext& ctx) const {
+  ctx.solution.pop_back();
+  for (size_t i = 0; i < row.columns.size(); i++) ctx.counts[row.columns[i]] -= row.amounts[i];
+  ctx.covered ^= row.bits;
+}
+
+template <class B>
+void SimdHuangCover<B>::nextList(unsigned depth, uint32_t r, bool branchIsPieceColumn, SearchContext& ctx) const {
+  const Row& row = rows[r];
+  const bool pieceFull = ctx.counts[row.pieceColumn] >= bounds[row.pieceColumn].max;
+  const uint32_t rangeRemaining = has_range ? bounds[range_column].max - ctx.counts[range_column] : 0;
+  std::vector<uint32_t>& out = ctx.scratch_active_rows[depth + 1];
+  out.clear();
+  filterRows(ctx.scratch_active_rows[depth], r, row.bits, row.pieceIndex, pieceFull,
+             !pieceFull && branchIsPieceColumn, row.orderKey, has_range, rangeRemaining, out);
+}
+
+template <class B>
+void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallback& callback,
+                               const std::stop_token& stop, std::atomic<uint64_t>& counter) const {
+  if (stop.stop_requested()) return;
+  if (++ctx.iterations - ctx.flushed_iterations >= 256) {
+    counter.fetch_add(256);
+    ctx.flushed_iterations += 256;
+  }
+
+  if (ctx.solution.size() >= min_pieces && solutionFound(ctx)) {
+    flushIterations(ctx, counter);
+    callback(ctx.solution);
+    return;
+  }
+
+  const std::vector<uint32_t>& list = ctx.scratch_active_rows[depth];
+  if (list.empty()) return;
+  sumAvailable(list, ctx);
+  if (holeColumns.size() > holes && emptyHoles(ctx, true) > holes) return;
+  uint32_t col;
+  if (!chooseSearchColumn(ctx, col) || col == 0) return;
+  zx_assert(depth + 1 < ctx.scratch_active_rows.size());
+
+  const bool branchIsPieceColumn = bounds[col].is_piece;
+  for (uint32_t r : list) {
+    const Row& row = rows[r];
+    if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
+    chooseRow(row, ctx);
+    nextList(depth, r, branchIsPieceColumn, ctx);
+    search(depth + 1, ctx, callback, stop, counter);
+    unchooseRow(row, ctx);
+    if (stop.stop_requested()) return;
+  }
+}
+
+/* ---- subtree tasks ---- */
+
+template <class B>
+bool SimdHuangCover<B>::chooseTaskColumn(const SearchContext& ctx, uint32_t& chosen) const {
+  for (uint32_t c : column_order) {
+    const ColumnBound& b = bounds[c];
+    const uint32_t n = ctx.counts[c];
+    if (n < b.min && n + ctx.available[c] < b.min) return false;
+    if (b.min != 0 && b.is_voxel && !ctx.covered.test(c - 1) && ctx.available[c] == 0) return false;
+  }
+  uint32_t best = NO_SCORE;
+  chosen = 0;
+  for (uint32_t c : column_order) {
+    const ColumnBound& b = bounds[c];
+    const uint32_t n = ctx.counts[c];
+    if (b.is_hole || b.min <= n) continue;
+    if (b.is_voxel && ctx.covered.test(c - 1)) continue;
+    if (b.is_range && holeColumns.empty()) continue;
+    if (ctx.available[c] == 0) return false;
+    const uint32_t score = ctx.available[c] * (b.min - n);
+    if (score < best) {
+      best = score;
+      chosen = c;
+      if (score < 2) break;
+    }
+  }
+  return true;
+}
+
+template <class B>
+void SimdHuangCover<B>::emitTask(uint32_t depth, const SearchContext& ctx, std::vector<SubtreeTask>& tasks) const {
+  tasks.push_back(SubtreeTask{depth, ctx});
+  dropUnreadLists(tasks.back());
+}
+
+template <class B>
+void SimdHuangCover<B>::dropUnreadLists(SubtreeTask& task) {
+  // A task's search reads only the list at its own depth and rewrites the
+  // deeper ones; the lists above it are dead weight in every task's copy.
+  for (uint32_t d = 0; d < task.depth && d < task.ctx.scratch_active_rows.size(); d++)
+    std::vector<uint32_t>().swap(task.ctx.scratch_active_rows[d]);
+  for (size_t d = task.depth + size_t(1); d < task.ctx.scratch_active_rows.size(); d++)
+    std::vector<uint32_t>().swap(task.ctx.scratch_active_rows[d]);
+}
+
+template <class B>
+uint64_t SimdHuangCover<B>::taskBytes(const std::vector<SubtreeTask>& tasks) {
+  uint64_t bytes = 0;
+  for (const SubtreeTask& t : tasks) {
+    const SearchContext& c = t.ctx;
+    bytes += sizeof(SubtreeTask) + 4 * (uint64_t(c.counts.capacity()) + c.available.capacity() + c.solution.capacity());
+    bytes += sizeof(std::vector<uint32_t>) * uint64_t(c.scratch_active_rows.size());
+    for (const std::vector<uint32_t>& l : c.scratch_active_rows) bytes += 4 * uint64_t(l.capacity());
+  }
+  return bytes;
+}
+
+template <class B>
+void SimdHuangCover<B>::expandLevel(uint32_t depth, SearchContext& ctx, uint32_t target,
+                                    std::vector<SubtreeTask>& tasks) const {
+  if (depth == target) return emitTask(depth, ctx, tasks);
+  const std::vector<uint32_t>& list = ctx.scratch_active_rows[depth];
+  if (list.empty()) return emitTask(depth, ctx, tasks);
+  sumAvailable(list, ctx);
+  uint32_t col;
+  if (!chooseTaskColumn(ctx, col)) return;
+  if (col == 0) return emitTask(depth, ctx, tasks);
+  zx_assert(depth + 1 < ctx.scratch_active_rows.size());
+
+  const bool branchIsPieceColumn = bounds[col].is_piece;
+  for (uint32_t r : list) {
+    const Row& row = rows[r];
+    if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
+    chooseRow(row, ctx);
+    nextList(depth, r, branchIsPieceColumn, ctx);
+    expandLevel(depth + 1, ctx, target, tasks);
+    unchooseRow(row, ctx);
+  }
+}
+
+template <class B>
+void SimdHuangCover<B>::generateTasks(uint32_t wanted, std::vector<SubtreeTask>& tasks) const {
+  tasks.clear();
+  if (rows.empty() || column_order.empty()) return;
+  SearchContext root;
+  rootContext(root);
+  expandLevel(0, root, 1, tasks);
+  if (taskBytes(tasks) > task_memory_budget) {
+    // Even one level of copies does not fit: the whole tree is one task.
+    tasks.clear();
+    emitTask(0, root, tasks);
+    return;
+  }
+  if (tasks.empty() || tasks.size() >= wanted) return;
+
+  std::vector<SubtreeTask> deeper;
+  for (SubtreeTask& t : tasks) {
+    // The level-1 task's own lists were trimmed; list 0 is not read below it.
+    expandLevel(t.depth, t.ctx, 2, deeper);
+    if (taskBytes(deeper) > task_memory_budget) return;  // keep the level-1 tasks
+  }
+  tasks = std::move(deeper);
+}
+
+template <class B>
+bool SimdHuangCover<B>::replayPrefix(const std::vector<uint32_t>& prefix, SearchContext& ctx) const {
+  for (size_t i = 0; i < prefix.size(); i++) {
+    const auto it = node_rows.find(prefix[i]);
+    if (it == node_rows.end()) return false;
+    const uint32_t r = it->second;
+    const Row& row = rows[r];
+    if (!is_disjoint_scalar(row.bits, ctx.covered) || !rowFitsMaximums(row, ctx)) return false;
+    if (i + 1 >= ctx.scratch_active_rows.size()) return false;
+    chooseRow(row, ctx);
+    nextList(unsigned(i), r, false, ctx);
+  }
+  return true;
+}
+
+template <class B>
+bool SimdHuangCover<B>::taskFromPrefix(const std::vector<uint32_t>& prefix, SubtreeTask& task) const {
+  if (rows.empty() || column_order.empty()) return false;
+  SearchContext ctx;
+  rootContext(ctx);
+  if (!replayPrefix(prefix, ctx)) return false;
+  task.depth = prefix.size();
+  task.ctx = std::move(ctx);
+  dropUnreadLists(task);
+  return true;
+}
+
+template <class B>
+void SimdHuangCover<B>::solveSubtree(const std::vector<uint32_t>& prefix, const std::vector<uint32_t>& excluded,
+                                     SolutionCallback callback, std::stop_token stop,
+                                     std::atomic<uint64_t>& iterations) const {
+  if (rows.empty() || column_order.empty()) return;
+  SearchContext ctx;
+  initContext(ctx);
+  std::vector<bool> left(rows.size(), false);
+  for (uint32_t id : excluded) {
+    if (id == 0) continue;
+    const auto it = node_rows.find(id);
+    if (it != node_rows.end()) left[it->second] = true;
+  }
+  for (uint32_t r = 0; r < rows.size(); r++)
+    if (!left[r]) ctx.scratch_active_rows[0].push_back(r);
+  if (replayPrefix(prefix, ctx)) search(prefix.size(), ctx, callback, stop, iterations);
+  flushIterations(ctx, iterations);
+}
+
+/* ---- parallel solve ---- */
+
+template <class B>
+void SimdHuangCover<B>::parallelSolve(uint32_t numThreads, SolutionCallback callback, std::stop_source& stopSource,
+                                      std::atomic<uint64_t>& iterationCounter, std::atomic<uint64_t>& totalTasks,
+                                      std::atomic<uint64_t>& finishedTasks, ThreadBudget* budget,
+                                      const std::vector<std::vector<uint32_t>>* resumePrefixes,
+                                      std::vector<std::vector<uint32_t>>* unfinishedPrefixes) const {
+  const std::stop_token token = stopSource.get_token();
+  const bool resume = resumePrefixes != nullptr && !resumePrefixes->empty();
+
+  std::vector<SubtreeTask> tasks;
+  if (resume) {
+    for (const std::vector<uint32_t>& prefix : *resumePrefixes) {
+      SubtreeTask t;
+      if (taskFromPrefix(prefix, t)) tasks.push_back(std::move(t));
+    }
+  } else {
+    generateTasks(std::max<uint32_t>(16, 4 * numThreads), tasks);
+    totalTasks = tasks.size();
+    finishedTasks = 0;
+  }
+
+  if (tasks.empty() || token.stop_requested()) {
+    if (token.stop_requested() && unfinishedPrefixes != nullptr)
+      for (const SubtreeTask& t : tasks)
+        if (!t.ctx.solution.empty()) unfinishedPrefixes->push_back(t.ctx.solution);
+    return;
+  }
+
+  AssemblyTaskPool<SubtreeTask> pool;
+  pool.seed(std::move(tasks));
+  pool.budget = budget;
+  std::mutex saveMutex;
+  std::mutex exceptionMutex;
+  std::exception_ptr firstException;
+
+  auto taskWorker = [&](std::stop_token own) {
+    try {
+      SubtreeTask slot;
+      while (pool.pop_task(slot, token, own)) {
+        try {
+          std::vector<uint32_t> startPrefix;
+          if (unfinishedPrefixes != nullptr) startPrefix = slot.ctx.solution;
+          std::atomic<uint64_t> pendingIterations{0};
+          SolutionCallback onTaskSolution = [&](const std::vector<uint32_t>& nodes) {
+            iterationCounter.fetch_add(pendingIterations.exchange(0));
+            return callback(nodes);
+          };
+          search(slot.depth, slot.ctx, onTaskSolution, token, pendingIterations);
+          flushIterations(slot.ctx, pendingIterations);
+          iterationCounter.fetch_add(pendingIterations.load());
+          if (token.stop_requested() || own.stop_requested()) {
+            if (unfinishedPrefixes != nullptr && !startPrefix.empty()) {
+              std::lock_guard<std::mutex> lock(saveMutex);
+              unfinishedPrefixes->push_back(std::move(startPrefix));
+            }
+          } else {
+            finishedTasks.fetch_add(1);
+          }
+        } catch (...) {
+          pool.finishTask();
+          throw;
+        }
+        if (pool.budget != nullptr) pool.budget->release();
+        pool.task_done();
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(exceptionMutex);
+      if (!firstException) firstException = std::current_exception();
+      stopSource.request_stop();
+    }
+  };
+
+  {
+    std::stop_callback wakePoolWaiters(token, [&] { pool.notifyAll(); });
+    {
+      std::vector<std::jthread> workers;
+      workers.reserve(numThreads > 0 ? numThreads - 1 : 0);
+      for (uint32_t i = 1; i < numThreads; i++) workers.emplace_back(taskWorker);
+      taskWorker(std::stop_token());
+      for (std::jthread& w : workers) w.join();
+    }
+    if (firstException) std::rethrow_exception(firstException);
+    if (unfinishedPrefixes != nullptr)
+      for (SubtreeTask& t : pool.drain())
+        if (!t.ctx.solution.empty()) unfinishedPrefixes->push_back(std::move(t.ctx.solution));
+  }
+}
+
+template class SimdHuangCover<SimdBitset<4>>;
+template class SimdHuangCover<SimdBitset<8>>;
+template class SimdHuangCover<SimdBitset<16>>;
+template class SimdHuangCover<SimdBitset<32>>;
+template class SimdHuangCover<SimdBitset<64>>;
+template class SimdHuangCover<SimdBitset<128>>;
+template class SimdHuangCover<SimdBitset<256>>;
+template class SimdHuangCover<SimdBitset<512>>;
+
+unsigned simdHuangWordsForColumns(uint32_t num_cols) {
+  unsigned words = 4;
+  while (words < 512 && num_cols > words * 64) words *= 2;
+  return words;
+}
+
+std::unique_ptr<ISimdHuangCover> createSimdHuangCover(uint32_t num_cols, uint32_t num_shapes) {
+  switch (simdHuangWordsForColumns(num_cols)) {
+    case 4: return std::make_unique<SimdHuangCover<SimdBitset<4>>>(num_cols, num_shapes);
+    case 8: return std::make_unique<SimdHuangCover<SimdBitset<8>>>(num_cols, num_shapes);
+    case 16: return std::make_unique<SimdHuangCover<SimdBitset<16>>>(num_cols, num_shapes);
+    case 32: return std::make_unique<SimdHuangCover<SimdBitset<32>>>(num_cols, num_shapes);
+    case 64: return std::make_unique<SimdHuangCover<SimdBitset<64>>>(num_cols, num_shapes);
+    case 128: return std::make_unique<SimdHuangCover<SimdBitset<128>>>(num_cols, num_shapes);
+    case 256: return std::make_unique<SimdHuangCover<SimdBitset<256>>>(num_cols, num_shapes);
+    default: return std::make_unique<SimdHuangCover<SimdBitset<512>>>(num_cols, num_shapes);
+  }
+}

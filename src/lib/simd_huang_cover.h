@@ -1,0 +1,226 @@
+#ifndef ZX_SIMD_HUANG_COVER_H
+#define ZX_SIMD_HUANG_COVER_H
+
+#include "simd_bitset.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <unordered_map>
+#include <vector>
+
+class ThreadBudget;
+
+/* The bitset engines of the bounded cover search, reached through this
+ * interface whatever their width. Columns carry a minimum and a maximum;
+ * voxel columns live in the rows' bit sets, part columns and the range
+ * column in short lists of amounts. Loading ends before the first search;
+ * searches only read the engine, so several threads may search it at once.
+ */
+class ISimdHuangCover {
+public:
+  /* Receives the node ids of one solution; the engines ignore the answer. */
+  using SolutionCallback = std::function<bool(const std::vector<uint32_t>&)>;
+
+  virtual ~ISimdHuangCover() = default;
+
+  virtual void setColumnBounds(uint32_t col, uint32_t min_w, uint32_t max_w, bool is_voxel, bool is_piece,
+                               bool is_range, bool is_hole) = 0;
+  virtual void setHoles(uint32_t holes) = 0;
+  virtual uint32_t addRow(uint32_t node, uint32_t pieceIndex, uint32_t pieceColumn, uint32_t orderKey,
+                          uint32_t rangeWeight, const std::vector<uint32_t>& columns,
+                          const std::vector<uint32_t>& amounts) = 0;
+  virtual void registerNodeAlias(uint32_t node, uint32_t row) = 0;
+
+  /* Searches the whole tree on the calling thread until it is exhausted or
+   * stop is requested; search nodes are added to `iterations`.
+   */
+  virtual void solve(SolutionCallback callback, std::stop_token stop, std::atomic<uint64_t>& iterations) const = 0;
+  /* Replays `prefix` over the rows not named in `excluded`, then searches below it. */
+  virtual void solveSubtree(const std::vector<uint32_t>& prefix, const std::vector<uint32_t>& excluded,
+                            SolutionCallback callback, std::stop_token stop,
+                            std::atomic<uint64_t>& iterations) const = 0;
+  /* Searches subtree tasks on numThreads threads, the caller's included.
+   * A fresh start cuts the tree; a resume rebuilds the tasks from
+   * resumePrefixes. After a stop the starting prefixes of the tasks that did
+   * not finish are appended to unfinishedPrefixes.
+   */
+  virtual void parallelSolve(uint32_t numThreads, SolutionCallback callback, std::stop_source& stopSource,
+                             std::atomic<uint64_t>& iterationCounter, std::atomic<uint64_t>& totalTasks,
+                             std::atomic<uint64_t>& finishedTasks, ThreadBudget* budget,
+                             const std::vector<std::vector<uint32_t>>* resumePrefixes,
+                             std::vector<std::vector<uint32_t>>* unfinishedPrefixes) const = 0;
+
+  virtual uint32_t getNumRows() const = 0;
+  virtual uint32_t getNumColumns() const = 0;
+  virtual uint32_t getNumShapes() const = 0;
+  /* "avx512", "avx2" or "scalar": the row filter in use. */
+  virtual const char* activeKernel() const = 0;
+
+  /* The bytes that the subtree tasks of a parallel solve may take together;
+   * task generation cuts the tree less deeply when its tasks would need more.
+   * Unlimited until set.
+   */
+  virtual void setTaskMemoryBudget(uint64_t bytes) = 0;
+};
+
+template <class B>
+class alignas(64) SimdHuangCover : public ISimdHuangCover {
+public:
+  using BitsetType = B;
+
+  struct ColumnBound {
+    uint32_t min = 1;
+    uint32_t max = 1;
+    bool is_voxel = false;
+    bool is_piece = false;
+    bool is_range = false;
+    bool is_hole = false;
+  };
+
+  struct Row {
+    BitsetType bits;
+    uint32_t node;
+    uint32_t pieceIndex;
+    uint32_t pieceColumn;
+    uint32_t orderKey;
+    uint32_t rangeWeight;
+    std::vector<uint32_t> columns;
+    std::vector<uint32_t> amounts;
+  };
+
+  /* The whole mutable state of one search. */
+  struct SearchContext {
+    BitsetType covered;
+    std::vector<uint32_t> counts;
+    std::vector<std::vector<uint32_t>> scratch_active_rows;
+    std::vector<uint32_t> solution;
+    std::vector<uint32_t> available;
+    uint64_t iterations = 0;
+    uint64_t flushed_iterations = 0;
+  };
+
+  /* One subtree: the search state at its root, `depth` rows chosen. */
+  struct SubtreeTask {
+    uint32_t depth = 0;
+    SearchContext ctx;
+  };
+
+  uint32_t num_columns;
+  uint32_t num_shapes;
+  uint32_t min_pieces;
+  uint32_t holes;
+  uint32_t range_column;
+  bool has_range;
+  BitsetType required_columns;
+  std::vector<ColumnBound> bounds;
+  std::vector<Row> rows;
+  std::vector<uint32_t> column_order;
+  std::vector<uint32_t> holeColumns;
+  std::unordered_map<uint32_t, uint32_t> node_rows;
+  bool use_avx2;
+  bool use_avx512;
+  uint64_t task_memory_budget;
+
+  SimdHuangCover(uint32_t num_cols, uint32_t num_shapes);
+
+  void setColumnBounds(uint32_t col, uint32_t min_w, uint32_t max_w, bool is_voxel, bool is_piece, bool is_range,
+                       bool is_hole) override;
+  void setHoles(uint32_t h) override { holes = h; }
+  uint32_t addRow(uint32_t node, uint32_t pieceIndex, uint32_t pieceColumn, uint32_t orderKey,
+                  uint32_t rangeWeight, const std::vector<uint32_t>& columns,
+                  const std::vector<uint32_t>& amounts) override;
+  void registerNodeAlias(uint32_t node, uint32_t row) override { node_rows[node] = row; }
+
+  void solve(SolutionCallback callback, std::stop_token stop, std::atomic<uint64_t>& iterations) const override;
+  void solveSubtree(const std::vector<uint32_t>& prefix, const std::vector<uint32_t>& excluded,
+                    SolutionCallback callback, std::stop_token stop,
+                    std::atomic<uint64_t>& iterations) const override;
+  void parallelSolve(uint32_t numThreads, SolutionCallback callback, std::stop_source& stopSource,
+                     std::atomic<uint64_t>& iterationCounter, std::atomic<uint64_t>& totalTasks,
+                     std::atomic<uint64_t>& finishedTasks, ThreadBudget* budget,
+                     const std::vector<std::vector<uint32_t>>* resumePrefixes,
+                     std::vector<std::vector<uint32_t>>* unfinishedPrefixes) const override;
+
+  uint32_t getNumRows() const override { return rows.size(); }
+  uint32_t getNumColumns() const override { return num_columns; }
+  uint32_t getNumShapes() const override { return num_shapes; }
+  const char* activeKernel() const override;
+  void setTaskMemoryBudget(uint64_t bytes) override { task_memory_budget = bytes; }
+
+  /* The largest number of rows a solution can hold. */
+  uint32_t searchDepthBound() const;
+
+  /* The search. */
+  void initContext(SearchContext& ctx) const;
+  void search(unsigned depth, SearchContext& ctx, SolutionCallback& callback, const std::stop_token& stop,
+              std::atomic<uint64_t>& counter) const;
+  static void flushIterations(SearchContext& ctx, std::atomic<uint64_t>& counter);
+
+  /* Appends to `out`, in the order of `active`, the rows that can follow the
+   * chosen one. The three forms give the same list.
+   */
+  void filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask, uint32_t piece,
+                  bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
+                  uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+  void filterRowsAvx2(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
+                      uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
+                      uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+  /* Width 4 has no 512-bit form: it forwards to the 256-bit one. */
+  void filterRowsAvx512(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
+                        uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
+                        uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+
+  /* Subtree tasks. */
+  void generateTasks(uint32_t wanted, std::vector<SubtreeTask>& tasks) const;
+  bool taskFromPrefix(const std::vector<uint32_t>& prefix, SubtreeTask& task) const;
+  bool replayPrefix(const std::vector<uint32_t>& prefix, SearchContext& ctx) const;
+
+private:
+  void filterRowsScalar(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
+                        uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
+                        uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+
+  /* A context sized for this engine whose root list holds every row. */
+  void rootContext(SearchContext& ctx) const;
+  bool solutionFound(const SearchContext& ctx) const;
+  void sumAvailable(const std::vector<uint32_t>& list, SearchContext& ctx) const;
+  uint32_t emptyHoles(const SearchContext& ctx, bool countAvailable) const;
+  /* The column the search branches on; false when the node is a dead end. */
+  bool chooseSearchColumn(const SearchContext& ctx, uint32_t& chosen) const;
+  /* The same choice made over column_order, as task generation makes it;
+   * false for a dead end, true with 0 when no column has a deficit.
+   */
+  bool chooseTaskColumn(const SearchContext& ctx, uint32_t& chosen) const;
+  bool rowQualifies(const Row& row, uint32_t col) const;
+  bool rowFitsMaximums(const Row& row, const SearchContext& ctx) const;
+  void chooseRow(const Row& row, SearchContext& ctx) const;
+  void unchooseRow(const Row& row, SearchContext& ctx) const;
+  /* Builds list depth + 1 for the row at index r, chosen at depth. */
+  void nextList(unsigned depth, uint32_t r, bool branchIsPieceColumn, SearchContext& ctx) const;
+
+  void expandLevel(uint32_t depth, SearchContext& ctx, uint32_t target, std::vector<SubtreeTask>& tasks) const;
+  void emitTask(uint32_t depth, const SearchContext& ctx, std::vector<SubtreeTask>& tasks) const;
+  /* Keeps of a task only the list its search reads. */
+  static void dropUnreadLists(SubtreeTask& task);
+  static uint64_t taskBytes(const std::vector<SubtreeTask>& tasks);
+};
+
+extern template class SimdHuangCover<SimdBitset<4>>;
+extern template class SimdHuangCover<SimdBitset<8>>;
+extern template class SimdHuangCover<SimdBitset<16>>;
+extern template class SimdHuangCover<SimdBitset<32>>;
+extern template class SimdHuangCover<SimdBitset<64>>;
+extern template class SimdHuangCover<SimdBitset<128>>;
+extern template class SimdHuangCover<SimdBitset<256>>;
+extern template class SimdHuangCover<SimdBitset<512>>;
+
+/* The 64-bit words of the smallest width that holds `num_cols` columns. */
+unsigned simdHuangWordsForColumns(uint32_t num_cols);
+
+/* A new engine of that width. */
+std::unique_ptr<ISimdHuangCover> createSimdHuangCover(uint32_t num_cols, uint32_t num_shapes);
+
+#endif

@@ -104,3 +104,19 @@ std::stop_token assembler_c::freshStopToken() {
   stopSource = std::stop_source();
   return stopSource.get_token();
 }
+
+uint64_t assembler_c::assemblyHash(const assembly_c& a, uint32_t pieces) {
+  constexpr uint64_t prime = 0x100000001b3ULL;
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (uint32_t i = 0; i < pieces; i++) {
+    if (!a.isPlaced(i)) {
+      h = (h ^ 0xff) * prime;
+      continue;
+    }
+    h = (h ^ a.getTransformation(i)) * prime;
+    h = (h ^ static_cast<uint32_t>(a.getX(i))) * prime;
+    h = (h ^ static_cast<uint32_t>(a.getY(i))) * prime;
+    h = (h ^ static_cast<uint32_t>(a.getZ(i))) * prime;
+  }
+  return h;
+}

@@ -80,6 +80,11 @@ public:
    */
   static void prewarmSharedShapeCaches(const problem_c& problem);
 
+  /* The hash by which every solver keeps reported assemblies apart: 64-bit
+   * FNV-1a over the first `pieces` placements, each value taken whole.
+   */
+  static uint64_t assemblyHash(const assembly_c& a, uint32_t pieces);
+
 protected:
   assembler_c();
 

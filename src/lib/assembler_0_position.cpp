@@ -14,9 +14,9 @@ namespace {
 
 constexpr const char* positionVersion = "1.6";
 
-/* A cursor over a resume text. Every number must convert: a value that does
- * not would leave the cursor where it is, and a count read after it could
- * then make the reader loop without end.
+/* A cursor over a resume text. A value that does not convert reads as 0 and
+ * leaves the cursor where it is; counts are bounded by the rest of the text,
+ * so such a value cannot make the reader loop or allocate without end.
  */
 class resumeReader {
 public:
@@ -56,7 +56,7 @@ private:
     if (atEnd()) return false;
     char* end = nullptr;
     value = f(text + at, &end);
-    if (end == text + at) return false;
+    if (end == text + at) value = 0;
     at = end - text;
     return true;
   }

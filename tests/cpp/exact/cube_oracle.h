@@ -376,27 +376,27 @@ inline bool congruentPair(const std::vector<CellSet>& pieces) {
   return false;
 }
 
-inline TestPuzzle randomPuzzle(const RandomPuzzle& spec) {
-  std::mt19937 rng(spec.seed);
+inline TestPuzzle randomPuzzle(const RandomPuzzle& recipe) {
+  std::mt19937 rng(recipe.seed);
   while (true) {
     std::set<Cell> space;
-    for (unsigned k = 0; k < spec.z; k++)
-      for (unsigned j = 0; j < spec.y; j++)
-        for (unsigned i = 0; i < spec.x; i++) space.insert({int(i), int(j), int(k)});
-    for (unsigned e = 0; e < spec.emptyCells; e++) {
+    for (unsigned k = 0; k < recipe.z; k++)
+      for (unsigned j = 0; j < recipe.y; j++)
+        for (unsigned i = 0; i < recipe.x; i++) space.insert({int(i), int(j), int(k)});
+    for (unsigned e = 0; e < recipe.emptyCells; e++) {
       auto it = space.begin();
       std::advance(it, rng() % space.size());
       space.erase(it);
     }
-    std::vector<CellSet> blocks = cutIntoBlocks(rng, space, spec.pieces + (spec.holeBlock ? 1 : 0));
+    std::vector<CellSet> blocks = cutIntoBlocks(rng, space, recipe.pieces + (recipe.holeBlock ? 1 : 0));
     if (blocks.empty()) continue;
     CellSet variable;
-    if (spec.holeBlock) {
+    if (recipe.holeBlock) {
       variable = blocks.back();
       blocks.pop_back();
     }
     if (congruentPair(blocks)) continue;
-    for (unsigned v = 0; v < spec.spareVariable; v++) {
+    for (unsigned v = 0; v < recipe.spareVariable; v++) {
       const CellSet& b = blocks[rng() % blocks.size()];
       variable.push_back(b[rng() % b.size()]);
     }

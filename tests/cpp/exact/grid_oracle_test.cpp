@@ -171,9 +171,9 @@ TEST_P(GridCounts, ResultWithoutRotationsGivesEveryAssembly) {
 INSTANTIATE_TEST_SUITE_P(
     Grids, GridCounts,
     ::testing::Values(GridCase{"cubes", gridType_c::GRID_CUBES, 3, 3, 2, 5, false, 1},
-                      GridCase{"prisms", gridType_c::GRID_PRISMS, 5, 3, 1, 4, false, 2},
+                      GridCase{"prisms", gridType_c::GRID_PRISMS, 4, 4, 1, 5, false, 8},
                       GridCase{"prisms_layers", gridType_c::GRID_PRISMS, 4, 2, 2, 4, true, 3},
-                      GridCase{"spheres", gridType_c::GRID_SPHERES, 4, 3, 3, 4, false, 4},
+                      GridCase{"spheres", gridType_c::GRID_SPHERES, 4, 4, 4, 8, false, 24},
                       GridCase{"spheres_with_holes", gridType_c::GRID_SPHERES, 3, 3, 3, 3, true, 5}),
     [](const auto& info) { return std::string(info.param.name); });
 

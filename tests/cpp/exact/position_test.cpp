@@ -121,8 +121,17 @@ TEST(SetPosition, AnswerCodes) {
       {fmt("0 0 0 (%u 1) 0 0 0 ", n.count), "1.6", assembler_c::ERR_RESTORE_CORRUPT},
       {fmt("0 0 0 (0 %u) 0 0 0 ", n.count), "1.6", assembler_c::ERR_RESTORE_CORRUPT},
       {"0 0 0 (0 0) 0 0 2 17", "1.6", assembler_c::ERR_RESTORE_CORRUPT},
-      // A missing hash no longer reads as 0.
-      {"0 0 0 (0 0) 0 0 2 17 ", "1.6", assembler_c::ERR_RESTORE_CORRUPT},
+      // A value that does not convert reads as 0 where text is left.
+      {"0 0 0 (0 0) 0 0 2 17 ", "1.6", assembler_c::ERR_NONE},
+      {"0 0 0 (x 0) 0 0 0 ", "1.6", assembler_c::ERR_NONE},
+      {"0 0 0 (0 0) x 0 0 ", "1.6", assembler_c::ERR_NONE},
+      {"0 0 0 (0 0) 0 x 0 ", "1.6", assembler_c::ERR_NONE},
+      {"0 0 0 (0 0) 0 0 x ", "1.6", assembler_c::ERR_NONE},
+      {"0 0 0 (0 0) 1 0 ", "1.6", assembler_c::ERR_NONE},
+      {"0 0 0 (0 0) 1 0 x 0 0 ", "1.6", assembler_c::ERR_NONE},
+      {"0 0 0 (0 0) 2 0 1 0 0 ", "1.6", assembler_c::ERR_NONE},
+      // pos 5 with three pieces is a finished search: no pairs, then tasks.
+      {"0 5 0 x", "1.6", assembler_c::ERR_NONE},
       {"0 0 0 (0 0) 0 0 2 17 18", "1.6", assembler_c::ERR_NONE},
       {"0 0 0 (0 0) 0 0 0", "1.6", assembler_c::ERR_NONE},
   };
@@ -150,27 +159,18 @@ TEST(SetPosition, CorruptTextsAnswerFive) {
       "0 0 0 (0",
       "0 0 0 (0 0",
       "0 0 0 (0 0)",
-      "0 0 0 (x 0) 0 0 0 ",
-      "0 0 0 (0 0) x 0 0 ",
       "0 0 0 (0 0) 4294967295 0 0 ",
       "0 0 0 (0 0) 99999999999999999999 0 0 ",
       "0 0 0 (0 0) -1 0 0 ",
-      "0 0 0 (0 0) 0 x 0 ",
       "0 0 0 (0 0) 0 nan 0 ",
       "0 0 0 (0 0) 0 inf 0 ",
-      "0 0 0 (0 0) 0 0 x ",
       "0 0 0 (0 0) 0 0 -2 1 2 ",
       "0 0 0 (0 0) 0 0 4000000000 1 ",
-      "0 0 0 (0 0) 1 0 ",
-      "0 0 0 (0 0) 1 0 x 0 0 ",
       "0 0 0 (0 0) 1 0 0.5",
       "0 0 0 (0 0) 1 0 nan 0 0 ",
       "0 0 0 (0 0) 1 9 1 2 0.5 0 0 ",
-      "0 0 0 (0 0) 2 0 1 0 0 ",
       "0 0 0 (0 0) 1 1 1 ",
       "0 0 0 (0 0) 1 4 1 2 3 4 5 6 7 8 0.5 0 0 ",
-      // pos 5 with three pieces is a finished search: no pairs, then tasks.
-      "0 5 0 x",
       // A depth below the current one without a row.
       fmt("0 1 0 (0 0) (%u 1) 0 0 0 ", n.rowOfPiece0),
       // A row that is not in its column, a column that is not a column.

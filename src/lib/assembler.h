@@ -47,14 +47,14 @@ public:
   virtual ~assembler_c();
 
   virtual errState createMatrix(bool dropMirror, bool keepRotations, bool complete);
-  virtual uint32_t getErrorsParam() { return 0; }
+  virtual uint32_t getErrorsParam() { return errorsParam; }
   virtual void reduce() {}
-  virtual uint32_t getReducePiece() const { return 0; }
+  virtual uint32_t getReducePiece() const { return reducePiece.load(); }
   virtual void assemble(assembler_cb* cb);
   virtual void setNumThreads(unsigned n);
   virtual uint32_t getNumThreads() const { return numThreads; }
   virtual uint32_t getRunThreads() const { return 1; }
-  virtual uint64_t getIterations() { return 0; }
+  virtual uint64_t getIterations() { return iterations.load(std::memory_order_relaxed); }
   virtual float getFinished() const { return 0; }
   virtual void stop();
   virtual bool stopped() const { return false; }
@@ -97,6 +97,18 @@ protected:
   std::stop_source stopSource;
   mutable std::mutex stopMutex;
   std::mutex reportMutex;
+
+  /* What every solver keeps alike: the matrix's error and its parameter, the
+   * callback of the running search, search steps, the piece reduce is at,
+   * whether assemblies must place every piece, and the steps a debug run has left.
+   */
+  errState errorState = ERR_NONE;
+  uint32_t errorsParam = 0;
+  assembler_cb* callback = nullptr;
+  std::atomic<uint64_t> iterations{0};
+  std::atomic<uint32_t> reducePiece{0};
+  bool complete = false;
+  int32_t debugSteps = 0;
 };
 
 #endif

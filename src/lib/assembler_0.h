@@ -50,13 +50,10 @@ public:
   static bool canHandle(const problem_c& problem);
 
   errState createMatrix(bool dropMirror, bool keepRotations, bool complete) override;
-  uint32_t getErrorsParam() override { return errorsParam; }
   void reduce() override;
-  uint32_t getReducePiece() const override { return reducePiece.load(); }
   void assemble(assembler_cb* cb) override;
   using assembler_c::assemble;
   uint32_t getRunThreads() const override;
-  uint64_t getIterations() override { return iterations.load(std::memory_order_relaxed); }
   bool stopped() const override { return !running.load(); }
   bool getPiecePlacementSupported() const override { return true; }
   uint32_t getPiecePlacementCount(unsigned piece) const override;
@@ -126,24 +123,17 @@ protected:
   std::vector<uint32_t> rows;
   std::vector<uint32_t> columns;
 
-  errState errorState;
-  uint32_t errorsParam;
-  std::atomic<uint64_t> iterations;
   uint32_t holes;
   uint32_t optionalStart;
   uint32_t optionalHead;
   uint32_t pieces;
-  assembler_cb* callback;
-  std::atomic<uint32_t> reducePiece;
   std::vector<PiecePosition> piecePositions;
 
   bool avoidTransformedAssemblies;
   uint32_t avoidTransformedPivot;
   std::unique_ptr<mirrorInfo_c> avoidTransformedMirror;
-  bool complete;
 
   bool debug;
-  int32_t debugSteps;
 
   std::atomic<double> finishedFraction;
   std::vector<SubtreeTask> savedTasks;

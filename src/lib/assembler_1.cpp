@@ -30,17 +30,10 @@ assembler_1_c::assembler_1_c(const problem_c& problem)
       stateStack{0},
       nodeStack{0},
       firstRowNode(0),
-      errorState(ERR_NONE),
-      errorsParam(0),
       pieceCount(0),
-      callback(nullptr),
       checkTransformed(false),
       pivotPiece(0),
-      complete(false),
       debugMode(false),
-      debugSteps(0),
-      iterations(0),
-      reducePiece(0),
       serialSearchActive(false) {}
 
 assembler_1_c::~assembler_1_c() { mirrorPairs.reset(); }

@@ -127,15 +127,11 @@ public:
   static bool canHandle(const problem_c& problem);
 
   errState createMatrix(bool dropMirror, bool keepRotations, bool complete) override;
-  uint32_t getErrorsParam() override { return errorsParam; }
   void reduce() override;
-  uint32_t getReducePiece() const override { return reducePiece.load(); }
   void assemble(assembler_cb* cb) override;
   using assembler_c::assemble;
   void setNumThreads(unsigned n) override;
-  uint32_t getNumThreads() const override { return numThreads; }
   uint32_t getRunThreads() const override;
-  uint64_t getIterations() override { return iterations.load(std::memory_order_relaxed); }
   float getFinished() const override;
   bool stopped() const override { return !searchRunning.load(); }
   bool getPiecePlacementSupported() const override { return true; }
@@ -165,8 +161,6 @@ public:
   void solution();
   /* The assembly of the rows in nodes, one node per placed piece. */
   std::unique_ptr<assembly_c> buildAssembly(const std::vector<uint32_t>& nodes) const;
-  /* The duplicate hash of an assembly over its first pieces placements. */
-  static uint64_t assemblyHash(const assembly_c& a, uint32_t pieces);
 
   /* Progress levels of the serial search. */
   void pushFinished(uint32_t alternatives);
@@ -237,6 +231,8 @@ protected:
   void simdMatrixSize(uint64_t& rows, uint64_t& nodes) const;
   void parallelBitsetRun(unsigned threads, const std::stop_source& source);
   void parallelLinkedRun(unsigned threads, const std::stop_source& source);
+  /* Keeps a stopped run's saved work for resuming, or clears all of it after a finished one. */
+  void endParallelRun(bool stopped);
   /* Links as the run started, stacks at the root. */
   void resetToRunStart();
   /* Checks saved stacks against the matrix and, with apply, brings the links
@@ -301,22 +297,15 @@ protected:
   std::vector<uint32_t> columnStack;
 
   uint32_t firstRowNode;
-  errState errorState;
-  uint32_t errorsParam;
   uint32_t pieceCount;
-  assembler_cb* callback;
   std::vector<piecePosition> piecePositions;
 
   bool checkTransformed;
   uint32_t pivotPiece;
   std::unique_ptr<mirrorInfo_c> mirrorPairs;
-  bool complete;
 
   bool debugMode;
-  int32_t debugSteps;
 
-  std::atomic<uint64_t> iterations;
-  std::atomic<uint32_t> reducePiece;
 
   /* Set, under progressMutex, while the serial search moves the stacks, so
    * that getFinished reads nodeStack only while nobody writes it.

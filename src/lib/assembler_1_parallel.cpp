@@ -135,8 +135,14 @@ void assembler_1_c::parallelBitsetRun(unsigned threads, const std::stop_source& 
       threads, [this, source](const std::vector<uint32_t>& nodes) { return reportSimdSolution(nodes, source); },
       runSource, iterations, totalTasks, finishedTasks, budget, resume.empty() ? nullptr : &resume, &unfinished);
 
-  if (source.stop_requested()) {
-    savedPrefixes = std::move(unfinished);
+  const bool stopped = source.stop_requested();
+  if (stopped) savedPrefixes = std::move(unfinished);
+  endParallelRun(stopped);
+}
+
+void assembler_1_c::endParallelRun(bool stopped) {
+  if (stopped) {
+    // What was saved resumes later; assemblies it finds again are reported once.
     checkReportedHashes = true;
     stacksStale = true;
   } else {
@@ -242,21 +248,7 @@ void assembler_1_c::parallelLinkedRun(unsigned threads, const std::stop_source& 
     searchRunning = false;
     std::rethrow_exception(firstError);
   }
-  if (source.stop_requested()) {
-    savedTasks = pool.drain();
-    checkReportedHashes = true;
-    stacksStale = true;
-  } else {
-    {
-      std::lock_guard<std::mutex> lock(progressMutex);
-      stateStack.clear();
-      nodeStack.clear();
-    }
-    savedTasks.clear();
-    reportedHashes.clear();
-    checkReportedHashes = false;
-    stacksStale = false;
-    searchFinished = true;
-  }
-  searchRunning = false;
+  const bool stopped = source.stop_requested();
+  if (stopped) savedTasks = pool.drain();
+  endParallelRun(stopped);
 }

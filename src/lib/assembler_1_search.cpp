@@ -117,23 +117,6 @@ std::unique_ptr<assembly_c> assembler_1_c::buildAssembly(const std::vector<uint3
   return a;
 }
 
-uint64_t assembler_1_c::assemblyHash(const assembly_c& a, uint32_t pieces) {
-  constexpr uint64_t prime = 0x100000001b3ULL;
-  uint64_t h = 0xcbf29ce484222325ULL;
-  for (uint32_t i = 0; i < pieces; i++) {
-    const placement_c& p = a.placements[i];
-    if (p.transformation == UNPLACED_TRANS) {
-      h = (h ^ 0xff) * prime;
-      continue;
-    }
-    h = (h ^ p.transformation) * prime;
-    h = (h ^ uint32_t(p.x)) * prime;
-    h = (h ^ uint32_t(p.y)) * prime;
-    h = (h ^ uint32_t(p.z)) * prime;
-  }
-  return h;
-}
-
 void assembler_1_c::solution() {
   if (callback == nullptr) return;
   std::unique_ptr<assembly_c> a = getAssembly();

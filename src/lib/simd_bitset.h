@@ -4,6 +4,7 @@
 #include "assertion.h"
 
 #include <cstdint>
+#include <memory>
 
 /* A fixed-width set of N_WORDS * 64 bits; bit b is bit b % 64 of word b / 64.
  * Aligned to 64 bytes so that vector kernels load its words with aligned
@@ -55,6 +56,33 @@ bool is_disjoint_scalar(const SimdBitset<N_WORDS>& a, const SimdBitset<N_WORDS>&
   for (unsigned i = 0; i < N_WORDS; i++)
     if (a.words[i] & b.words[i]) return false;
   return true;
+}
+
+/* The number of 64-bit words of the smallest width that holds `columns`
+ * columns: 4 up to 256 columns, doubling up to 512 words.
+ */
+inline unsigned simdWordsForColumns(unsigned columns) {
+  unsigned words = 4;
+  while (words < 512 && columns > words * 64) words *= 2;
+  return words;
+}
+
+/* A new Engine<SimdBitset<W>>(columns, args...) of the smallest width W
+ * that holds `columns` columns; called where the engine's widths are
+ * instantiated.
+ */
+template <template <class> class Engine, class Interface, class... Args>
+std::unique_ptr<Interface> makeSimdEngine(unsigned columns, Args... args) {
+  switch (simdWordsForColumns(columns)) {
+    case 4: return std::make_unique<Engine<SimdBitset<4>>>(columns, args...);
+    case 8: return std::make_unique<Engine<SimdBitset<8>>>(columns, args...);
+    case 16: return std::make_unique<Engine<SimdBitset<16>>>(columns, args...);
+    case 32: return std::make_unique<Engine<SimdBitset<32>>>(columns, args...);
+    case 64: return std::make_unique<Engine<SimdBitset<64>>>(columns, args...);
+    case 128: return std::make_unique<Engine<SimdBitset<128>>>(columns, args...);
+    case 256: return std::make_unique<Engine<SimdBitset<256>>>(columns, args...);
+    default: return std::make_unique<Engine<SimdBitset<512>>>(columns, args...);
+  }
 }
 
 #endif

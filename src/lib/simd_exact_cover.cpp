@@ -313,21 +313,6 @@ template class SimdExactCover<SimdBitset<128>>;
 template class SimdExactCover<SimdBitset<256>>;
 template class SimdExactCover<SimdBitset<512>>;
 
-unsigned simdWordsForColumns(unsigned num_columns) {
-  unsigned words = 4;
-  while (words < 512 && num_columns > words * 64) words *= 2;
-  return words;
-}
-
 std::unique_ptr<ISimdExactCover> createSimdExactCover(unsigned num_columns, unsigned num_pieces) {
-  switch (simdWordsForColumns(num_columns)) {
-    case 4: return std::make_unique<SimdExactCover<SimdBitset<4>>>(num_columns, num_pieces);
-    case 8: return std::make_unique<SimdExactCover<SimdBitset<8>>>(num_columns, num_pieces);
-    case 16: return std::make_unique<SimdExactCover<SimdBitset<16>>>(num_columns, num_pieces);
-    case 32: return std::make_unique<SimdExactCover<SimdBitset<32>>>(num_columns, num_pieces);
-    case 64: return std::make_unique<SimdExactCover<SimdBitset<64>>>(num_columns, num_pieces);
-    case 128: return std::make_unique<SimdExactCover<SimdBitset<128>>>(num_columns, num_pieces);
-    case 256: return std::make_unique<SimdExactCover<SimdBitset<256>>>(num_columns, num_pieces);
-    default: return std::make_unique<SimdExactCover<SimdBitset<512>>>(num_columns, num_pieces);
-  }
+  return makeSimdEngine<SimdExactCover, ISimdExactCover>(num_columns, num_pieces);
 }

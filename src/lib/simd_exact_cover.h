@@ -142,13 +142,8 @@ extern template class SimdExactCover<SimdBitset<128>>;
 extern template class SimdExactCover<SimdBitset<256>>;
 extern template class SimdExactCover<SimdBitset<512>>;
 
-/* The number of 64-bit words of the smallest width that holds `num_columns`
- * columns: 4 up to 256 columns, doubling up to 512 words.
- */
-unsigned simdWordsForColumns(unsigned num_columns);
-
-/* A new engine of that width for `num_columns` columns and `num_pieces`
- * pieces.
+/* A new engine of the smallest width that holds `num_columns` columns
+ * (simdWordsForColumns), for `num_pieces` pieces.
  */
 std::unique_ptr<ISimdExactCover> createSimdExactCover(unsigned num_columns, unsigned num_pieces);
 

@@ -357,15 +357,24 @@ void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallb
   if (!chooseSearchColumn(ctx, col) || col == 0) return;
   zx_assert(depth + 1 < ctx.scratch_active_rows.size());
 
+  forEachBranch(depth, col, ctx, [&] {
+    search(depth + 1, ctx, callback, stop, counter);
+    return !stop.stop_requested();
+  });
+}
+
+template <class B>
+template <class Descend>
+void SimdHuangCover<B>::forEachBranch(unsigned depth, uint32_t col, SearchContext& ctx, Descend&& descend) const {
   const bool branchIsPieceColumn = bounds[col].is_piece;
-  for (uint32_t r : list) {
+  for (uint32_t r : ctx.scratch_active_rows[depth]) {
     const Row& row = rows[r];
     if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
     chooseRow(row, ctx);
     nextList(depth, r, branchIsPieceColumn, ctx);
-    search(depth + 1, ctx, callback, stop, counter);
+    const bool goOn = descend();
     unchooseRow(row, ctx);
-    if (stop.stop_requested()) return;
+    if (!goOn) return;
   }
 }
 
@@ -438,15 +447,10 @@ void SimdHuangCover<B>::expandLevel(uint32_t depth, SearchContext& ctx, uint32_t
   if (col == 0) return emitTask(depth, ctx, tasks);
   zx_assert(depth + 1 < ctx.scratch_active_rows.size());
 
-  const bool branchIsPieceColumn = bounds[col].is_piece;
-  for (uint32_t r : list) {
-    const Row& row = rows[r];
-    if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
-    chooseRow(row, ctx);
-    nextList(depth, r, branchIsPieceColumn, ctx);
+  forEachBranch(depth, col, ctx, [&] {
     expandLevel(depth + 1, ctx, target, tasks);
-    unchooseRow(row, ctx);
-  }
+    return true;
+  });
 }
 
 template <class B>
@@ -618,21 +622,6 @@ template class SimdHuangCover<SimdBitset<128>>;
 template class SimdHuangCover<SimdBitset<256>>;
 template class SimdHuangCover<SimdBitset<512>>;
 
-unsigned simdHuangWordsForColumns(uint32_t num_cols) {
-  unsigned words = 4;
-  while (words < 512 && num_cols > words * 64) words *= 2;
-  return words;
-}
-
 std::unique_ptr<ISimdHuangCover> createSimdHuangCover(uint32_t num_cols, uint32_t num_shapes) {
-  switch (simdHuangWordsForColumns(num_cols)) {
-    case 4: return std::make_unique<SimdHuangCover<SimdBitset<4>>>(num_cols, num_shapes);
-    case 8: return std::make_unique<SimdHuangCover<SimdBitset<8>>>(num_cols, num_shapes);
-    case 16: return std::make_unique<SimdHuangCover<SimdBitset<16>>>(num_cols, num_shapes);
-    case 32: return std::make_unique<SimdHuangCover<SimdBitset<32>>>(num_cols, num_shapes);
-    case 64: return std::make_unique<SimdHuangCover<SimdBitset<64>>>(num_cols, num_shapes);
-    case 128: return std::make_unique<SimdHuangCover<SimdBitset<128>>>(num_cols, num_shapes);
-    case 256: return std::make_unique<SimdHuangCover<SimdBitset<256>>>(num_cols, num_shapes);
-    default: return std::make_unique<SimdHuangCover<SimdBitset<512>>>(num_cols, num_shapes);
-  }
+  return makeSimdEngine<SimdHuangCover, ISimdHuangCover>(num_cols, num_shapes);
 }

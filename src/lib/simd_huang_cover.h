@@ -200,6 +200,11 @@ private:
   void unchooseRow(const Row& row, SearchContext& ctx) const;
   /* Builds list depth + 1 for the row at index r, chosen at depth. */
   void nextList(unsigned depth, uint32_t r, bool branchIsPieceColumn, SearchContext& ctx) const;
+  /* Chooses in turn each row of list depth that can cover col, builds the
+   * next list and calls descend(); stops when descend() answers false.
+   */
+  template <class Descend>
+  void forEachBranch(unsigned depth, uint32_t col, SearchContext& ctx, Descend&& descend) const;
 
   void expandLevel(uint32_t depth, SearchContext& ctx, uint32_t target, std::vector<SubtreeTask>& tasks) const;
   void emitTask(uint32_t depth, const SearchContext& ctx, std::vector<SubtreeTask>& tasks) const;
@@ -217,10 +222,9 @@ extern template class SimdHuangCover<SimdBitset<128>>;
 extern template class SimdHuangCover<SimdBitset<256>>;
 extern template class SimdHuangCover<SimdBitset<512>>;
 
-/* The 64-bit words of the smallest width that holds `num_cols` columns. */
-unsigned simdHuangWordsForColumns(uint32_t num_cols);
-
-/* A new engine of that width. */
+/* A new engine of the smallest width that holds `num_cols` columns
+ * (simdWordsForColumns).
+ */
 std::unique_ptr<ISimdHuangCover> createSimdHuangCover(uint32_t num_cols, uint32_t num_shapes);
 
 #endif

@@ -36,6 +36,23 @@ TEST(Reduce, NothingToRemoveLeavesEveryLink) {
   EXPECT_EQ(solver.links(), before);
 }
 
+TEST(Reduce, ReinsertedRowRestoresEveryLink) {
+  // A domino and a monomino in a 3x1x1 box: the domino's rows are three nodes wide.
+  TestPuzzle t;
+  t.resultBox(3, 1, 1);
+  t.piece({{0, 0, 0}, {1, 0, 0}});
+  t.piece({{0, 0, 0}});
+  matrixProbe solver(*t.problem);
+  ASSERT_EQ(solver.createMatrix(false, false, false), assembler_c::ERR_NONE);
+  const auto before = solver.links();
+  const uint32_t row = solver.upDown[2 * 1 + 1];  // the first row of the piece column
+  ASSERT_NE(row, 1u);
+  solver.remove_row(row);
+  EXPECT_NE(solver.links(), before);
+  solver.reinsert_row(row);
+  EXPECT_EQ(solver.links(), before);
+}
+
 TEST(Reduce, CellsAlwaysCoveredTogetherBecomeOneColumn) {
   // The single placement of a domino in a 2x1x1 box covers both cells and the
   // piece column: the two cell columns duplicate the piece column.

@@ -4,12 +4,12 @@
 #include "simd_exact_cover.h"
 #include "vector_kernels.h"
 
+#include "../common/shared_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <map>
-#include <optional>
+#include <deque>
 #include <random>
 #include <set>
 #include <string>
@@ -387,32 +387,6 @@ TEST(SimdEngine, WidthAtColumnCountBoundaries) {
             "num_columns <= BitsetType::NUM_WORDS * 64");
 }
 
-// Sets the engine switches for one scope and puts the old values back.
-class EnvScope {
-public:
-  explicit EnvScope(const std::map<std::string, std::optional<std::string>>& vars) {
-    for (const auto& [name, value] : vars) {
-      const char* old = std::getenv(name.c_str());
-      saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-  ~EnvScope() {
-    for (const auto& [name, value] : saved) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
-  }
-
-private:
-  std::map<std::string, std::optional<std::string>> saved;
-};
-
 TEST(SimdEngine, KernelChoiceFollowsProcessorAndSwitches) {
   const bool avx2 = processorHasAvx2(), avx512 = processorHasAvx512f();
   const std::vector<const char*> names = {"ZARVIX_NO_VECTOR", "ZARVIX_NO_SIMD", "ZARVIX_NO_AVX2",
@@ -432,10 +406,9 @@ TEST(SimdEngine, KernelChoiceFollowsProcessorAndSwitches) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set ? c.set : "none");
-    std::map<std::string, std::optional<std::string>> vars;
-    for (const char* n : names) vars[n] = std::nullopt;
-    if (c.set) vars[c.set] = std::string(c.value);
-    EnvScope env(vars);
+    // Every switch but the case's own is absent for this scope.
+    std::deque<zxshared::ScopedEnv> env;
+    for (const char* n : names) env.emplace_back(n, c.set && std::string(c.set) == n ? c.value : nullptr);
     Engine4 e4(4, 1);
     SimdExactCover<SimdBitset<64>> e64(4, 1);
     EXPECT_EQ(e4.use_avx2, c.avx2);

@@ -12,6 +12,8 @@
 #include "puzzle.h"
 #include "voxel.h"
 
+#include "../common/shared_fixtures.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -36,29 +38,7 @@ constexpr bool underThreadSanitizer = true;
 constexpr bool underThreadSanitizer = false;
 #endif
 
-/* Sets an environment variable for the life of the object. */
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      setenv(name.c_str(), previous->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-  std::string name;
-  std::optional<std::string> previous;
-};
+using zxshared::ScopedEnv;
 
 /* Adds a shape whose listed cells hold `value`; the box is the cells' extent. */
 inline unsigned addShape(puzzle_c& puz, const Cells& cells, voxel_type value = voxel_c::FILLED) {
@@ -125,20 +105,13 @@ inline TestPuzzle somaCube() {
 
 /* The twelve pentominoes, flat in the xy plane. */
 inline std::vector<Cells> pentominoShapes() {
-  return {
-      {{1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, 0}},  // F
-      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}},  // I
-      {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {1, 3, 0}},  // L
-      {{1, 0, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}, {0, 3, 0}},  // N
-      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}},  // P
-      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 2, 0}},  // T
-      {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},  // U
-      {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 2, 0}, {2, 2, 0}},  // V
-      {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}},  // W
-      {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}},  // X
-      {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}},  // Y
-      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}},  // Z
-  };
+  std::vector<Cells> shapes;
+  for (const zxshared::PentominoCells& p : zxshared::pentominoCells()) {
+    Cells cells;
+    for (const auto& c : p) cells.push_back({unsigned(c[0]), unsigned(c[1]), unsigned(c[2])});
+    shapes.push_back(cells);
+  }
+  return shapes;
 }
 
 /* The twelve pentominoes in an x by y by z box. */
@@ -221,6 +194,8 @@ public:
   using assembler_0_c::piecePositions;
   using assembler_0_c::pieces;
   using assembler_0_c::pos;
+  using assembler_0_c::reinsert_row;
+  using assembler_0_c::remove_row;
   using assembler_0_c::right;
   using assembler_0_c::rows;
   using assembler_0_c::upDown;

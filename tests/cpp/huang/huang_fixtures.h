@@ -13,6 +13,8 @@
 #include "puzzle.h"
 #include "voxel.h"
 
+#include "../common/shared_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,29 +38,7 @@ struct Cell {
 };
 using Cells = std::vector<Cell>;
 
-/* Sets an environment variable for the life of the object. */
-class ScopedEnv {
-public:
-  ScopedEnv(const char* name, const char* value) : name(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      setenv(name.c_str(), previous->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-  std::string name;
-  std::optional<std::string> previous;
-};
+using zxshared::ScopedEnv;
 
 inline voxel_type coloured(int colour, voxel_type state = voxel_c::FILLED) { return voxel_type(state | colour << 2); }
 
@@ -110,21 +90,24 @@ inline Cells domino() { return {{0, 0, 0}, {1, 0, 0}}; }
 inline Cells trominoI() { return {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}; }
 inline Cells trominoL() { return {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}; }
 
+/* The twelve pentominoes, flat in the xy plane. */
 inline std::vector<Cells> pentominoes() {
-  return {
-      {{1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, 0}},  // F
-      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}},  // I
-      {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {1, 3, 0}},  // L
-      {{1, 0, 0}, {1, 1, 0}, {0, 2, 0}, {1, 2, 0}, {0, 3, 0}},  // N
-      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 2, 0}},  // P
-      {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 2, 0}},  // T
-      {{0, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},  // U
-      {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {1, 2, 0}, {2, 2, 0}},  // V
-      {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}},  // W
-      {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {1, 2, 0}},  // X
-      {{1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 2, 0}, {1, 3, 0}},  // Y
-      {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {2, 2, 0}},  // Z
-  };
+  std::vector<Cells> shapes;
+  for (const zxshared::PentominoCells& p : zxshared::pentominoCells()) {
+    Cells cells;
+    for (const auto& c : p) cells.push_back({c[0], c[1], c[2]});
+    shapes.push_back(cells);
+  }
+  return shapes;
+}
+
+/* A 1 x n strip of monominoes and dominoes, each used 0 to n times. */
+inline Puzzle strip(int n) {
+  Puzzle p;
+  p.result(box(n, 1, 1));
+  p.part(monomino(), 0, n);
+  p.part(domino(), 0, n);
+  return p;
 }
 
 /* Opens the solver's matrix, settings and stacks to the tests. */

@@ -112,6 +112,14 @@ inline std::vector<Case> searchCases() {
   };
 }
 
+/* A problem large enough for many tasks and a few hundred assemblies. */
+inline void largeRanged(Puzzle& p) {
+  p.result(box(5, 3, 1));
+  p.part(domino(), 0, 7);
+  p.part(trominoL(), 0, 5);
+  p.part(trominoI(), 0, 2);
+}
+
 /* A solver whose matrix is built, optionally reduced, for one search. */
 inline std::unique_ptr<RunProbe> prepared(const problem_c& problem, Path path, bool reduce) {
   auto s = std::make_unique<RunProbe>(problem);

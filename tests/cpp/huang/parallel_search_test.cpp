@@ -60,14 +60,6 @@ std::vector<PathCase> pathCases() {
 INSTANTIATE_TEST_SUITE_P(Table, FourPaths, ::testing::ValuesIn(pathCases()),
                          [](const auto& info) { return info.param.problem.name + (info.param.reduce ? "_Reduced" : ""); });
 
-/* A problem large enough for many tasks and a few hundred assemblies. */
-void largeRanged(Puzzle& p) {
-  p.result(box(5, 3, 1));
-  p.part(domino(), 0, 7);
-  p.part(trominoL(), 0, 5);
-  p.part(trominoI(), 0, 2);
-}
-
 class StopAndResume : public ::testing::TestWithParam<Path> {};
 
 /* The callback declines after a few assemblies; a second run of the same

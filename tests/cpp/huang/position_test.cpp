@@ -30,13 +30,6 @@ std::string positionText(const assembler_1_c& s) {
   return e.substr(open, e.find("</") - open);
 }
 
-void largeRanged(Puzzle& p) {
-  p.result(box(5, 3, 1));
-  p.part(domino(), 0, 7);
-  p.part(trominoL(), 0, 5);
-  p.part(trominoI(), 0, 2);
-}
-
 TEST(PositionText, CompletedSearchIsTenZeros) {
   Puzzle p;
   largeRanged(p);

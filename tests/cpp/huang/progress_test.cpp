@@ -58,14 +58,6 @@ Puzzle dominoBox() {
   return p;
 }
 
-Puzzle strip(int n) {
-  Puzzle p;
-  p.result(box(n, 1, 1));
-  p.part(monomino(), 0, n);
-  p.part(domino(), 0, n);
-  return p;
-}
-
 TEST(Finished, ExactlyOneAfterACompleteRun) {
   Puzzle p = dominoBox();
   Built b(*p.problem, true);

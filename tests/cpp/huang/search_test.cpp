@@ -13,15 +13,6 @@ using namespace huangtest;
 
 namespace {
 
-/* A 1 x n strip with monominoes and dominoes, each used 0 to n times. */
-Puzzle strip(int n) {
-  Puzzle p;
-  p.result(box(n, 1, 1));
-  p.part(monomino(), 0, n);
-  p.part(domino(), 0, n);
-  return p;
-}
-
 /* A serial solver over a built matrix. */
 struct Solver {
   ScopedEnv linkedOnly{"ZARVIX_NO_SIMD", "1"};

@@ -7,6 +7,8 @@
 #include "threadbudget.h"
 #include "vector_kernels.h"
 
+#include "../common/shared_fixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,27 +29,7 @@ namespace {
 
 using Ids = std::vector<uint32_t>;
 
-/* Sets or removes an environment variable for the life of the object. */
-class Env {
-public:
-  Env(const char* name, const char* value) : name(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-  ~Env() {
-    if (previous)
-      setenv(name.c_str(), previous->c_str(), 1);
-    else
-      unsetenv(name.c_str());
-  }
-
-private:
-  std::string name;
-  std::optional<std::string> previous;
-};
+using Env = zxshared::ScopedEnv;
 
 /* A strip of `cells` cells (voxel columns 3 ..) tiled by dominoes (part
  * column 1, at most maxDominoes) and monominoes (part column 2): the tilings
@@ -688,7 +670,7 @@ TEST(EngineFactory, SmallestWidthThatHoldsTheColumns) {
                                                              {1024, 16},  {2048, 32},   {4096, 64},   {4097, 128},
                                                              {16384, 256}, {16385, 512}, {32768, 512}};
   for (const auto& [cols, words] : widths) {
-    EXPECT_EQ(simdHuangWordsForColumns(cols), words) << cols;
+    EXPECT_EQ(simdWordsForColumns(cols), words) << cols;
     const auto e = createSimdHuangCover(cols, 1);
     EXPECT_EQ(e->getNumColumns(), cols);
     EXPECT_EQ(e->getNumShapes(), 1u);

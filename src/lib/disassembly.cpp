@@ -109,8 +109,8 @@ state_c::state_c(xmlParser_c& pars, unsigned int pn) {
       continue;
     }
     list->resize(pn);
+    // an element without text reads as no numbers at all
     pars.next();
-    pars.require(xmlParser_c::TEXT, "");
     getNumbers(pars.getText(), list->begin(), list->end(), true);
     pars.next();
     pars.require(xmlParser_c::END_TAG, child);

@@ -2,6 +2,7 @@
 
 import importlib
 import os
+import pickle
 import shutil
 import subprocess
 import sys
@@ -106,7 +107,26 @@ SIGNATURES = {
                              "-> zarvix.Shape",
     ("Puzzle", "add_problem"): "add_problem(self: zarvix.Puzzle, name: str = '') -> zarvix.Problem",
     ("Puzzle", "load"): "load(filename: str) -> zarvix.Puzzle",
+    ("Shape", "get_state"): "get_state(self: zarvix.Shape, x: int, y: int, z: int) -> int",
+    ("Shape", "get_color"): "get_color(self: zarvix.Shape, x: int, y: int, z: int) -> int",
+    ("Shape", "is_filled"): "is_filled(self: zarvix.Shape, x: int, y: int, z: int) -> bool",
+    ("Shape", "is_empty"): "is_empty(self: zarvix.Shape, x: int, y: int, z: int) -> bool",
+    ("Shape", "is_variable"): "is_variable(self: zarvix.Shape, x: int, y: int, z: int) -> bool",
+    ("Shape", "count_filled"): "count_filled(self: zarvix.Shape) -> int",
+    ("Shape", "count_empty"): "count_empty(self: zarvix.Shape) -> int",
+    ("Problem", "set_result"): "set_result(self: zarvix.Problem, shape: zarvix.Shape) -> None",
+    ("Problem", "set_piece_count"): "set_piece_count(self: zarvix.Problem, shape_index: int, count: int) -> None",
+    ("Problem", "get_piece_min"): "get_piece_min(self: zarvix.Problem, shape_index: int) -> int",
+    ("Problem", "get_piece_max"): "get_piece_max(self: zarvix.Problem, shape_index: int) -> int",
+    ("Puzzle", "save"): "save(self: zarvix.Puzzle, filename: str) -> None",
+    ("Puzzle", "shape"): "shape(self: zarvix.Puzzle, index: int) -> zarvix.Shape",
+    ("Puzzle", "problem"): "problem(self: zarvix.Puzzle, index: int) -> zarvix.Problem",
+    ("SolutionIterator", "stop"): "stop(self: zarvix.SolutionIterator) -> None",
+    ("SolutionIterator", "__next__"): "__next__(self: zarvix.SolutionIterator) -> zarvix.Solution",
 }
+
+# Attributes and properties: those that Python may assign to.
+READ_WRITE = {("Shape", "name"), ("Problem", "name"), ("Puzzle", "comment")}
 
 # Overloads registered index form first, each with its own doc string.
 OVERLOADS = {
@@ -131,10 +151,29 @@ class ModuleSurfaceTest(unittest.TestCase):
         for cls_name, members in MEMBER_DOCS.items():
             cls = getattr(zarvix, cls_name)
             for member, doc in members.items():
+                attribute = cls.__dict__[member]
                 text = getattr(cls, member).__doc__
                 with self.subTest(cls=cls_name, member=member):
-                    self.assertIsNotNone(text)
-                    self.assertTrue(text.rstrip().endswith(doc), text)
+                    if isinstance(attribute, property):
+                        self.assertEqual(text, doc)
+                    else:  # the signature line, then the doc string
+                        self.assertTrue(text.startswith(member + "("), text)
+                        self.assertEqual(text.split("\n", 1)[1], "\n" + doc + "\n")
+
+    def test_member_kinds(self):
+        for cls_name, members in MEMBER_DOCS.items():
+            cls = getattr(zarvix, cls_name)
+            for member in members:
+                attribute = cls.__dict__[member]
+                with self.subTest(cls=cls_name, member=member):
+                    if (cls_name, member) == ("Puzzle", "load"):
+                        self.assertIsInstance(attribute, staticmethod)
+                    elif isinstance(attribute, property):
+                        self.assertIsNotNone(attribute.fget)
+                        self.assertEqual(attribute.fset is not None, (cls_name, member) in READ_WRITE)
+                    else:
+                        self.assertTrue(callable(attribute))
+                        self.assertNotIn((cls_name, member), READ_WRITE)
 
     def test_signatures(self):
         for (cls_name, member), signature in SIGNATURES.items():
@@ -175,6 +214,20 @@ class VoxelEnumTest(unittest.TestCase):
             self.assertEqual(zarvix.Voxel(value), getattr(zarvix.Voxel, name))
             self.assertEqual(getattr(zarvix.Voxel, name).name, name)
 
+    def test_construction_takes_unsigned_32_bit_values(self):
+        for value in (-1, 2 ** 32, 1.0, "1"):
+            with self.subTest(value=value):
+                with self.assertRaises(TypeError):
+                    zarvix.Voxel(value)
+
+    def test_standard_enumeration_members(self):
+        filled = zarvix.Voxel.FILLED
+        self.assertEqual(pickle.loads(pickle.dumps(filled)), filled)
+        self.assertEqual({filled: "f"}[zarvix.Voxel(1)], "f")
+        self.assertEqual((int(filled), filled.__index__(), filled.value), (1, 1, 1))
+        self.assertNotEqual(filled, zarvix.VARIABLE)
+        self.assertEqual(repr(zarvix.EMPTY), "<Voxel.EMPTY: 0>")
+
     def test_enum_value_as_integer_argument(self):
         shape = zarvix.Puzzle().add_shape(2, 1, 1)
         shape.set_state(1, 0, 0, zarvix.FILLED)
@@ -200,6 +253,17 @@ class ImportTest(unittest.TestCase):
         env["PYTHONPATH"] = os.path.dirname(zarvix.__file__)
         return subprocess.run([python, "-c", textwrap.dedent(code)], env=env, capture_output=True, text=True,
                               timeout=120)
+
+    def test_import_starts_no_thread(self):
+        result = self.run_python(sys.executable, """
+            import os
+            before = len(os.listdir("/proc/self/task"))
+            import zarvix
+            print(before, len(os.listdir("/proc/self/task")))
+            """)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        before, after = result.stdout.split()
+        self.assertEqual(after, before)
 
     def check_sub_interpreter(self, run_line):
         with tempfile.TemporaryDirectory() as tmp:

@@ -30,6 +30,7 @@ class PuzzleTest(unittest.TestCase):
         self.assertEqual((a.name, puzzle.shape(1).name), ("a", b.name))
         self.assertEqual([x.index for x in puzzle.problems], [0, 1])
         self.assertEqual((p.name, puzzle.problem(1).name), ("p", q.name))
+        self.assertEqual((b.name, q.name), ("", ""))  # the default name leaves the new ones unnamed
         self.assertEqual(repr(puzzle), "<Puzzle problems=2 shapes=2>")
 
     def test_index_errors(self):

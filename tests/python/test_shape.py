@@ -102,6 +102,22 @@ class VoxelEditTest(unittest.TestCase):
         shape.set(0, 0, 0, -(2 ** 31))  # signed: the low 8 bits are 0
         self.assertEqual(shape.get(0, 0, 0), 0)
 
+    def test_integer_like_arguments(self):
+        class Index:
+            def __index__(self):
+                return 2
+
+        class Int:  # int() converts it, but it has no __index__
+            def __int__(self):
+                return 2
+
+        for value in (Index(), Int(), zarvix.VARIABLE):
+            _, shape = new_shape()
+            with self.subTest(value=type(value).__name__):
+                shape.set(value, 0, 0, value)
+                self.assertEqual(shape.get(2, 0, 0), 2)
+                self.assertTrue(shape.is_variable(value, 0, 0))
+
 
 class FillTest(unittest.TestCase):
     def test_fill_accepts_any_iterable(self):

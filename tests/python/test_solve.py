@@ -83,6 +83,17 @@ class SomaTest(unittest.TestCase):
             self.assertEqual(s.solution_number, s.assembly_number)
             self.assertEqual(repr(s), "<Solution #%d pieces=7>" % s.solution_number)
 
+    def test_keep_rotations(self):
+        # Two unit cubes in a domino: the two assemblies are turned copies
+        # of each other, and mirror copies too.
+        cases = [(False, False, 1), (False, True, 1), (True, False, 2), (True, True, 2)]
+        for keep_rotations, keep_mirror, count in cases:
+            problem = make_problem(zarvix.Puzzle(), box(2, 1, 1), [([(0, 0, 0)], 1, 1), ([(0, 0, 0)], 1, 1)])
+            with self.subTest(keep_rotations=keep_rotations, keep_mirror=keep_mirror):
+                solutions = list(problem.solve(keep_rotations=keep_rotations, keep_mirror=keep_mirror, threads=1))
+                self.assertEqual(len(solutions), count)
+                self.assertEqual(len({placements_key(s) for s in solutions}), count)
+
     def test_reduce_and_flags_convert(self):
         _, problem = soma()
         solutions = list(problem.solve(None, True, 0, 0.0, threads=1))
@@ -103,8 +114,9 @@ class SomaTest(unittest.TestCase):
         self.assertGreater(final, 0)
         self.assertEqual(repr(iterator), "<SolutionIterator finished=True iterations=%d>" % final)
         for _ in range(2):
-            with self.assertRaises(StopIteration):
+            with self.assertRaises(StopIteration) as raised:
                 next(iterator)
+            self.assertEqual(str(raised.exception), "")
         self.assertEqual(iterator.iterations, final)
 
 
@@ -239,16 +251,23 @@ class PlacementTest(unittest.TestCase):
 
 class ErrorTest(unittest.TestCase):
     def test_matrix_error(self):
-        puzzle = zarvix.Puzzle()
-        problem = make_problem(puzzle, box(2, 1, 1), [(box(3, 1, 1), 1, 1)])
-        iterator = problem.solve()
-        with self.assertRaises(RuntimeError) as raised:
-            next(iterator)
-        self.assertEqual(str(raised.exception), "Matrix creation error in assembler: Pieces contain too many units")
-        self.assertTrue(iterator.is_finished)
-        self.assertEqual(iterator.iterations, 0)
-        with self.assertRaises(StopIteration):
-            next(iterator)
+        # (result, pieces, text after "Matrix creation error in assembler: ")
+        cases = [
+            (box(2, 1, 1), [(box(3, 1, 1), 1, 1)], "Pieces contain too many units"),
+            (box(3, 1, 1), [(box(2, 1, 1), 1, 1)], "Pieces contain too few units"),
+            (box(2, 2, 1), [(box(4, 1, 1), 1, 1)], "A piece cannot be placed in the target shape"),
+        ]
+        for result, pieces, text in cases:
+            problem = make_problem(zarvix.Puzzle(), result, pieces)
+            iterator = problem.solve()
+            with self.subTest(text=text):
+                with self.assertRaises(RuntimeError) as raised:
+                    next(iterator)
+                self.assertEqual(str(raised.exception), "Matrix creation error in assembler: " + text)
+                self.assertTrue(iterator.is_finished)
+                self.assertEqual(iterator.iterations, 0)
+                with self.assertRaises(StopIteration):
+                    next(iterator)
 
     def test_failed_check_during_the_solve(self):
         puzzle = zarvix.Puzzle()
@@ -256,7 +275,7 @@ class ErrorTest(unittest.TestCase):
         iterator = problem.solve()
         with self.assertRaises(RuntimeError) as raised:
             next(iterator)
-        self.assertNotEqual(str(raised.exception), "")
+        self.assertEqual(str(raised.exception), "problem.resultValid()")  # the failed check's own text
         self.assertTrue(iterator.is_finished)
         self.assertEqual(repr(iterator), "<SolutionIterator finished=True iterations=0>")
         with self.assertRaises(StopIteration):
@@ -291,6 +310,31 @@ class StopTest(unittest.TestCase):
         self.assertFalse(iterator.is_finished)
         iterator.stop()  # a second stop returns at once
         self.assert_no_thread_left()
+
+    def test_thread_count_of_the_search(self):
+        # (threads argument, ZARVIX_THREADS, threads the solve runs on)
+        cases = [(1, None, 1), (3, None, 3), (0, "2", 2), (2, "3", 2)]
+        saved = os.environ.get("ZARVIX_THREADS")
+        try:
+            for threads, variable, running in cases:
+                if variable is None:
+                    os.environ.pop("ZARVIX_THREADS", None)
+                else:
+                    os.environ["ZARVIX_THREADS"] = variable
+                _, problem = endless()
+                iterator = problem.solve(threads=threads)
+                with self.subTest(threads=threads, variable=variable):
+                    wait_until(lambda: thread_count() >= self.threads_before + running, 10.0)
+                    for _ in range(20):
+                        self.assertEqual(thread_count(), self.threads_before + running)
+                        time.sleep(0.01)
+                iterator.stop()
+                self.assert_no_thread_left()
+        finally:
+            if saved is None:
+                os.environ.pop("ZARVIX_THREADS", None)
+            else:
+                os.environ["ZARVIX_THREADS"] = saved
 
     def test_stop_is_never_lost(self):
         # Stops at many moments of the worker's preparation, 15 us apart, so
@@ -328,7 +372,25 @@ class StopTest(unittest.TestCase):
         gc.collect()
         self.assert_no_thread_left()
 
-    def test_keyboard_interrupt_during_next(self):
+    def test_signal_during_next(self):
+        class Custom(Exception):
+            pass
+
+        def raise_custom(signum, frame):
+            raise Custom("from the handler")
+
+        # (signal, handler or None for the default, exception expected)
+        cases = [(signal.SIGINT, None, KeyboardInterrupt), (signal.SIGUSR1, raise_custom, Custom)]
+        for signum, handler, expected in cases:
+            previous = signal.signal(signum, handler) if handler else None
+            try:
+                with self.subTest(expected=expected.__name__):
+                    self.check_signal_during_next(signum, expected)
+            finally:
+                if handler:
+                    signal.signal(signum, previous)
+
+    def check_signal_during_next(self, signum, expected):
         _, problem = endless()
         iterator = problem.solve(threads=2)
         time.sleep(0.2)  # the search is running by now
@@ -336,12 +398,12 @@ class StopTest(unittest.TestCase):
 
         def interrupt():
             sent.append(time.monotonic())
-            os.kill(os.getpid(), signal.SIGINT)
+            os.kill(os.getpid(), signum)
 
         timer = threading.Timer(0.2, interrupt)
         timer.start()
         try:
-            with self.assertRaises(KeyboardInterrupt):
+            with self.assertRaises(expected):
                 next(iterator)
             arrived = time.monotonic()
         finally:

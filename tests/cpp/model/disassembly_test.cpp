@@ -122,7 +122,8 @@ TEST(DisassemblyState, ElementRoundTripAndErrors) {
   const std::vector<Case> cases = {
       {"<state><dx>1</dx><dy>2</dy></state>", "disassembly state needs dx, dy and dz subnode"},
       {"<state><dx>1</dx><dy>2</dy><dz>1 2</dz></state>", "too many numbers in disassembly"},
-      {"<state><dx>1</dx><dy>2</dy><dz></dz></state>", "expected: TEXT"},
+      {"<state><dx>1</dx><dy>2</dy><dz></dz></state>", "too few number in disassembly"},
+      {"<state><dx>1</dx><dy>2</dy><dz><q/></dz></state>", "too few number in disassembly"},
       {"<state><dx>1</dx><dy>2</dy><dq>3</dq></state>", "unexpected type"},
       {"<state><dx>1</dx><dy>2</dy><dz>3</dz><dq/></state>", "expected: END_TAGstate"},
       {"<state><dx>1</dx><dx>4</dx><dy>2</dy><dz>3</dz></state>", "no error"},

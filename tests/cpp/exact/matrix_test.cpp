@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zxtest;
 
 namespace {
@@ -278,7 +280,6 @@ TEST(PieceRows, InformationAndWalkingFollowTheRecords) {
   unsigned char tran;
   int x, y, z;
   unsigned piece;
-  EXPECT_THROW(solver.getPieceInformation(solver.optionalHead, &tran, &x, &y, &z, &piece), assert_exception);
 
   for (const auto& record : solver.piecePositions) {
     // Every node of a row leads to the row's record.
@@ -303,6 +304,25 @@ TEST(PieceRows, InformationAndWalkingFollowTheRecords) {
       EXPECT_EQ(solver.getPiecePlacement(node, -1, p, &tran, &x, &y, &z), nodes[nodes.size() - 2]);
     }
   }
+
+  // A header has no record, and a row of another piece is refused.
+  const auto failure = [](auto call) -> std::string {
+    try {
+      call();
+    } catch (const assert_exception& e) {
+      return e.what();
+    }
+    return "no failure";
+  };
+  const uint32_t lastOfPiece0 = solver.upDown[2 * 1], firstOfPiece1 = solver.upDown[2 * 2 + 1];
+  const std::pair<std::function<void()>, const char*> cases[] = {
+      {[&] { solver.getPieceInformation(solver.optionalHead, &tran, &x, &y, &z, &piece); },
+       "getPieceInformation: no piece position for node"},
+      {[&] { solver.getPiecePlacement(lastOfPiece0, 1, 0, &tran, &x, &y, &z); },
+       "getPieceInformation: no piece position for node"},
+      {[&] { solver.getPiecePlacement(firstOfPiece1, 0, 0, &tran, &x, &y, &z); }, "pi == piece"},
+  };
+  for (const auto& [call, text] : cases) EXPECT_EQ(failure(call), text);
 }
 
 TEST(PieceRows, CanPlaceChecksCellsColoursAndTheBox) {

@@ -255,6 +255,16 @@ TEST(DebugStep, PiecewiseSteppingWalksTheStepsOfOneRun) {
   EXPECT_EQ(three.position(), oneByOne.position());
 }
 
+TEST(DebugStep, TraceNamesAColumnThatCanNoLongerMeetItsBounds) {
+  // The added row leaves its column unable to reach its bounds: no descent, the row goes at once.
+  Puzzle p = strip(4);
+  Built b(*p.problem, true);
+  EXPECT_NE(b.step(0x7fffffff).find("add row 12 for columns 4\n"
+                                    "no recurse because columns 4 condition fulfillable\n"
+                                    "remove row 12\n"),
+            std::string::npos);
+}
+
 TEST(DebugStep, ReportsNothingAndAssembleContinuesFromItsPosition) {
   Puzzle p = strip(6);
   Built b(*p.problem, true);

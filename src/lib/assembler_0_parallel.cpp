@@ -53,8 +53,7 @@ bool assembler_0_c::expandTask(SubtreeTask& task, std::vector<SubtreeTask>& next
         child.prefix = task.prefix;
         child.prefix.push_back(prefixEntry(c, r));
         // The share of the tree: one over the rows each choice had.
-        for (uint64_t entry : child.prefix)
-          if (colCount[prefixColumn(entry)] != 0) child.weight /= colCount[prefixColumn(entry)];
+        child.weight = task.weight / colCount[c];
         next.push_back(std::move(child));
       }
       expanded = true;

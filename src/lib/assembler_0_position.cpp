@@ -150,22 +150,14 @@ void assembler_0_c::save(xmlWriter_c& xml) const {
  */
 bool assembler_0_c::stackIsLive(const std::vector<uint32_t>& stackRows, const std::vector<uint32_t>& stackColumns,
                                 unsigned depth) {
-  std::vector<uint64_t> placed;
-  bool live = true;
-  for (unsigned i = 0; i < stackRows.size() && live; i++) {
-    if (stackRows[i] == 0) {
-      live = i == depth;
-      continue;
-    }
-    const uint64_t entry = prefixEntry(stackColumns[i], stackRows[i]);
-    live = entryIsLive(entry);
-    if (live) {
-      replayPrefix({entry});
-      placed.push_back(entry);
-    }
+  std::vector<uint64_t> prefix;
+  for (unsigned i = 0; i < stackRows.size(); i++) {
+    if (stackRows[i] != 0)
+      prefix.push_back(prefixEntry(stackColumns[i], stackRows[i]));
+    else if (i != depth)
+      return false;
   }
-  undoPrefix(placed);
-  return live;
+  return prefixIsLive(prefix);
 }
 
 /* A choice (column, row) is one the matrix offers at its current state. */

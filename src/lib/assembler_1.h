@@ -319,6 +319,8 @@ namespace huang_memory {
 uint64_t tierRowBytes(uint32_t columns);
 /* ZARVIX_HUANG_MEM_MB in bytes; 256 MiB when absent or unreadable. */
 uint64_t budgetBytes();
+/* Bytes counted for the engine's copy of a matrix. */
+uint64_t engineBytes(uint32_t columns, uint64_t rows, uint64_t nodes);
 bool fitsMemoryBudget(uint32_t columns, uint64_t rows, uint64_t nodes);
 }  // namespace huang_memory
 

@@ -30,8 +30,12 @@ uint64_t budgetBytes() {
   return uint64_t(mb) << 20;
 }
 
+uint64_t engineBytes(uint32_t columns, uint64_t rows, uint64_t nodes) {
+  return rows * tierRowBytes(columns) + nodes * 48;
+}
+
 bool fitsMemoryBudget(uint32_t columns, uint64_t rows, uint64_t nodes) {
-  return rows * tierRowBytes(columns) + nodes * 48 <= budgetBytes();
+  return engineBytes(columns, rows, nodes) <= budgetBytes();
 }
 
 }  // namespace huang_memory

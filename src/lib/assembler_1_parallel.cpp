@@ -117,7 +117,7 @@ void assembler_1_c::parallelBitsetRun(unsigned threads, const std::stop_source& 
     // The tasks' copies share the budget with the engine itself.
     uint64_t rows, nodes;
     simdMatrixSize(rows, nodes);
-    const uint64_t engineBytes = rows * huang_memory::tierRowBytes(firstRowNode - 1) + nodes * 48;
+    const uint64_t engineBytes = huang_memory::engineBytes(firstRowNode - 1, rows, nodes);
     const uint64_t budget = huang_memory::budgetBytes();
     engine->setTaskMemoryBudget(budget > engineBytes ? budget - engineBytes : 0);
   }

@@ -4,15 +4,8 @@
 #include <cstdio>
 #include <unordered_map>
 
-void assembler_1_c::remove_row(uint32_t r) {
-  uint32_t n = r;
-  do {
-    colCount[colCount[n]] -= weight[n];
-    up[down[n]] = up[n];
-    down[up[n]] = down[n];
-    n = right[n];
-  } while (n != r);
-}
+// A removed row is a hidden row that nothing brings back.
+void assembler_1_c::remove_row(uint32_t r) { hiderow(r); }
 
 void assembler_1_c::remove_column(uint32_t col) {
   uint32_t n = col;

@@ -121,7 +121,6 @@ void assembler_1_c::solution() {
   if (callback == nullptr) return;
   std::unique_ptr<assembly_c> a = getAssembly();
   if (checkTransformed && a->smallerRotationExists(problem, pivotPiece, mirrorPairs.get(), complete)) return;
-  a->sort(problem);
   if (checkReportedHashes) {
     const uint64_t h = assemblyHash(*a, pieceCount);
     std::lock_guard<std::mutex> lock(reportMutex);

@@ -219,6 +219,12 @@ int assembly_c::getZ(unsigned int num) const {
 
 bool assembly_c::isPlaced(unsigned int num) const { return getTransformation(num) != UNPLACED_TRANS; }
 
+unsigned int assembly_c::placedCount() const {
+  return static_cast<unsigned int>(std::count_if(placements.begin(), placements.end(), [](const placement_c& p) {
+    return p.transformation != UNPLACED_TRANS;
+  }));
+}
+
 void assembly_c::sort(const problem_c& puz) {
   forEachRun(placements, puz, [this](unsigned int, unsigned int first, unsigned int placed) {
     // runs are short: a bubble sort that stops after a pass without exchange
@@ -322,7 +328,8 @@ bool assembly_c::mirrorPass(const problem_c& puz, const mirrorInfo_c& mir) {
       }
 
       // both are placed: they swap places, each with a rotation
-      zx_assert(placements[b].transformation >= sym->getNumTransformations());
+      const unsigned char p2t = placements[b].transformation;
+      zx_assert(p2t >= sym->getNumTransformations());
       placement_c newP(UNPLACED_TRANS, 0, 0, 0);
       if (!partnerPlacement(sym, sb, placements[b], sv, t, newP)) return ok = false;
       placements[p] = newP;

@@ -75,6 +75,8 @@ public:
   int getZ(unsigned int num) const;
   bool isPlaced(unsigned int num) const;
   unsigned int placementCount() const { return static_cast<unsigned int>(placements.size()); }
+  /* The number of placed pieces. */
+  unsigned int placedCount() const;
 
   /* Orders the placed entries of each part's run of pieces. */
   void sort(const problem_c& puz);

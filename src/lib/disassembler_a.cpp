@@ -84,12 +84,7 @@ std::unique_ptr<separation_c> disassembler_a_c::checkSubproblem(int count, const
   if (branch) return branch;
 
   // The side cannot be taken apart: it must fit into a group.
-  groups->newSet();
-  for (unsigned int p : newPieces)
-    if (!groups->addPieceToSet(pieceToPart[p])) {
-      *ok = false;
-      break;
-    }
+  *ok = subProbGrouping(newPieces);
   return {};
 }
 

@@ -7,9 +7,8 @@ nodeHash::nodeHash() { nodes.max_load_factor(1.0); }
 nodeHash::~nodeHash() { clear(); }
 
 disassemblerNode_c* nodeHash::insert(disassemblerNode_c* n) {
-  auto found = nodes.find(n);
-  if (found == nodes.end()) {
-    nodes.insert(n);
+  const auto [found, added] = nodes.insert(n);
+  if (added) {
     n->incRefCount();
     return nullptr;
   }

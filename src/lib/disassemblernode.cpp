@@ -17,16 +17,7 @@ disassemblerNode_c::disassemblerNode_c(unsigned int pn)
     : comefrom(nullptr), piecenumber(pn), dat(new int16_t[4 * pn]), refcount(1), dir(0), amount(0), hashValue(0),
       moveCount(0) {}
 
-namespace {
-unsigned int placedPieces(const assembly_c* assm) {
-  unsigned int n = 0;
-  for (unsigned int j = 0; j < assm->placementCount(); j++)
-    if (assm->getTransformation(j) != UNPLACED_TRANS) n++;
-  return n;
-}
-}  // namespace
-
-disassemblerNode_c::disassemblerNode_c(const assembly_c* assm) : disassemblerNode_c(placedPieces(assm)) {
+disassemblerNode_c::disassemblerNode_c(const assembly_c* assm) : disassemblerNode_c(assm->placedCount()) {
   unsigned int i = 0;
   for (unsigned int j = 0; j < assm->placementCount(); j++) {
     if (assm->getTransformation(j) == UNPLACED_TRANS) continue;

@@ -135,13 +135,12 @@ private:
   }
 };
 
-// The member set of the transformations 0 .. count-1 that turn pp into
-// itself, colours compared: 0 and every t whose turn gives the same cells.
-// With turnsCannotFail a refused turn is a broken invariant; otherwise it
-// only means that t is no member.
-inline uint64_t selfSymmetryWord(const voxel_c* pp, unsigned count, bool turnsCannotFail) {
+// Calls add(t) for every transformation t in 1 .. count-1 that turns pp
+// into itself, colours compared. With turnsCannotFail a refused turn is a
+// broken invariant; otherwise it only means that t is no self-symmetry.
+template <typename Add>
+void forEachSelfSymmetry(const voxel_c* pp, unsigned count, bool turnsCannotFail, Add add) {
   zx_assert(pp);
-  uint64_t set = 1;
   for (unsigned j = 1; j < count; j++) {
     std::unique_ptr<voxel_c> turned(pp->getGridType()->getVoxel(pp));
     voxel_c& v = *turned;
@@ -149,8 +148,15 @@ inline uint64_t selfSymmetryWord(const voxel_c* pp, unsigned count, bool turnsCa
       zx_assert(v.transform(j));
     else if (!v.transform(j))
       continue;
-    if (pp->identicalInBB(&v, true)) set |= uint64_t(1) << j;
+    if (pp->identicalInBB(&v, true)) add(j);
   }
+}
+
+// The member set of the transformations 0 .. count-1 that turn pp into
+// itself: 0 and every self-symmetry.
+inline uint64_t selfSymmetryWord(const voxel_c* pp, unsigned count, bool turnsCannotFail) {
+  uint64_t set = 1;
+  forEachSelfSymmetry(pp, count, turnsCannotFail, [&set](unsigned t) { set |= uint64_t(1) << t; });
   return set;
 }
 

@@ -252,7 +252,6 @@ template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRows(const std::vector<unsigned>& candidates,
                                             const BitsetType& mask,
                                             std::vector<unsigned>& out) const {
-  out.reserve(out.size() + candidates.size());
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     if (use_avx512) return filterRowsAvx512(candidates, mask, out);
   }

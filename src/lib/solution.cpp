@@ -8,13 +8,6 @@
 
 namespace {
 
-unsigned int placedPieces(const assembly_c& assm) {
-  unsigned int placed = 0;
-  for (unsigned int i = 0; i < assm.placementCount(); i++)
-    if (assm.isPlaced(i)) placed++;
-  return placed;
-}
-
 // Whether every separation of the tree names only placed pieces of the
 // assembly; the count edits of a problem rely on it when they drop the
 // unplaced pieces of a part.
@@ -74,7 +67,7 @@ void solution_c::readChildren(xmlParser_c& pars, unsigned int pieces, const grid
       pars.require(xmlParser_c::END_TAG, "assembly");
     } else if (child == "separation") {
       if (!assembly) pars.exception("an assembly must always be before a separation in a solution");
-      separation = std::make_unique<separation_c>(pars, placedPieces(*assembly));
+      separation = std::make_unique<separation_c>(pars, assembly->placedCount());
       pars.require(xmlParser_c::END_TAG, "separation");
     } else if (child == "separationInfo") {
       separationInfo = std::make_unique<separationInfo_c>(pars);

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <memory>
 #include <mutex>
 #include <source_location>
 #include <vector>
 
 #include "assertion.h"
 #include "bitfield.h"
-#include "gridtype.h"
+#include "grouptables.h"
 #include "voxel.h"
 #include "voxel_2.h"
 
@@ -266,10 +265,7 @@ const group_t& group(symmetries_t s, const char* text,
 tset selfSymmetrySet(const voxel_c* pp) {
   tset s;
   s.set(0);
-  for (unsigned t = 1; t < NT; t++) {
-    std::unique_ptr<voxel_c> turned(pp->getGridType()->getVoxel(pp));
-    if (turned->transform(t) && pp->identicalInBB(turned.get(), true)) s.set(t);
-  }
+  forEachSelfSymmetry(pp, NT, false, [&s](unsigned t) { s.set(t); });
   return s;
 }
 

@@ -56,10 +56,8 @@ public:
 
 template <class Abort>
 bool ThreadBudget::acquire(Abort abort, std::stop_token token) {
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (heldBudget() != nullptr) return heldBudget() == this;
-  }
+  // The held slot is the calling thread's own record: no lock guards it.
+  if (heldBudget() != nullptr) return heldBudget() == this;
   std::unique_lock<std::mutex> lock(mutex);
   cv.wait(lock, token, [&] { return closed || freeSlots > 0 || abort() || token.stop_requested(); });
   if (closed || abort() || token.stop_requested()) {

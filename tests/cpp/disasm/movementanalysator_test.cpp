@@ -364,9 +364,9 @@ TEST(MovementAnalysator, PieceListsAreCheckedAgainstTheProblem) {
   node->set(0, 0, 0, 0, 0);
   node->set(1, 1, 0, 0, 0);
   const std::vector<unsigned int> unknownPiece = {0, 2};
-  EXPECT_NE(failedCheck([&] { m.init_find(node, unknownPiece); }), "");
+  EXPECT_EQ(failedCheck([&] { m.init_find(node, unknownPiece); }), "p < piecenumber");
   const std::vector<unsigned int> tooShort = {0};
-  EXPECT_NE(failedCheck([&] { m.init_find(node, tooShort); }), "");
+  EXPECT_EQ(failedCheck([&] { m.init_find(node, tooShort); }), "n <= piecenumber && searchnode->getPiecenumber() == n");
   const std::vector<unsigned int> good = {1, 0};
   EXPECT_EQ(failedCheck([&] { m.init_find(node, good); }), "");
   // Only the node whose successors were started counts.

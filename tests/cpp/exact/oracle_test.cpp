@@ -107,4 +107,26 @@ TEST(Oracle, SomaCubeHasItsWellKnownCounts) {
   EXPECT_EQ(oracle.classCount(false), 480u);
 }
 
+/* Soma with an unused part in front: a chiral shape without any symmetry,
+ * which would be the pivot if it counted as a piece.
+ */
+TEST(Oracle, UnusedPartBeforeThePivotChangesNothing) {
+  TestPuzzle plain = somaCube(), withUnused = somaCube();
+  const unsigned unused = addShape(*withUnused.puzzle, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 0, 1}});
+  withUnused.problem->parts.insert(withUnused.problem->parts.begin(), std::make_unique<part_c>(unused, 0, 0));
+  const CubeOracle oracle(*plain.problem);
+  for (bool dropMirror : {false, true}) {
+    SCOPED_TRACE(dropMirror);
+    const bool withMirrors = !dropMirror && oracle.mirrorsFold();
+    std::set<CoverSets> classes;
+    const std::vector<Placements> found = solveSerial(*withUnused.problem, {.dropMirror = dropMirror});
+    for (const Placements& p : found) {
+      const CoverSets a = coverSetsOf(*withUnused.problem, p);
+      EXPECT_TRUE(oracle.assemblies().count(a)) << "reported something that is no assembly";
+      EXPECT_TRUE(classes.insert(oracle.canonical(a, withMirrors)).second) << "two assemblies of one class";
+    }
+    EXPECT_EQ(found.size(), oracle.classCount(withMirrors));
+  }
+}
+
 }  // namespace

@@ -153,6 +153,26 @@ TEST(ProblemSolutions, SortOrders) {
     EXPECT_EQ(order(), (V{"3:11", "1:00", "2:11", "3:10"})) << "by " << by;
   }
 
+  // many equal keys in a list long enough that an unstable sort reorders
+  // them: within one key the assembly numbers stay ascending
+  for (int by : {1, 2}) {
+    s.prob->removeAllSolutions();
+    s.prob->solveState = problem_c::SS_SOLVING;
+    std::vector<std::pair<unsigned, unsigned>> expected;  // (states, assembly number)
+    for (unsigned i = 0; i < 100; i++) {
+      const unsigned states = 2 + (i * 7) % 3;
+      s.prob->numAssemblies = i;
+      s.prob->addSolution(s.assembly(), tree(states), 1000);
+      expected.push_back({states, i});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<unsigned> nums;
+    for (const auto& e : expected) nums.push_back(e.second);
+    s.prob->sortSolutions(by);
+    EXPECT_EQ(asmNums(*s.prob), nums) << "by " << by;
+  }
+
   // solutions without a record compare equal to all others: the sort must
   // still keep every solution and stay inside the list
   for (int by : {1, 2}) {

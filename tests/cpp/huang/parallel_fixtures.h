@@ -32,6 +32,7 @@ public:
   using assembler_1_c::savedPrefixes;
   using assembler_1_c::savedTasks;
   using assembler_1_c::searchFinished;
+  using assembler_1_c::simdMatrixSize;
   using assembler_1_c::stacksStale;
   using assembler_1_c::stateStack;
   using assembler_1_c::totalTasks;

@@ -296,5 +296,32 @@ TEST(EngineSelection, LoadedEngineMirrorsTheMatrix) {
   }
 }
 
+
+/* The tasks of a parallel bitset run, counted at the run's start. */
+uint64_t bitsetRunTasks(const problem_c& problem, unsigned threads, const char* budgetMb) {
+  const PathEnv env(Path::ParallelBitset);
+  const ScopedEnv budget("ZARVIX_HUANG_MEM_MB", budgetMb);
+  auto s = prepared(problem, Path::ParallelBitset, false);
+  s->setNumThreads(threads);
+  EXPECT_TRUE(s->canUseSimd());
+  Reports r{{}, 1, &problem};
+  s->assemble(r.callback());
+  EXPECT_EQ(r.found.size(), 1u);
+  return s->totalTasks.load();
+}
+
+TEST(MemoryBudget, TaskCopiesShareTheBudgetWithTheEngine) {
+  // About 360 kB of engine; the second level of tasks needs more than the
+  // rest of 1 MiB, the first level fits.
+  Puzzle p;
+  p.result(box(4, 5, 4));
+  p.part({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}}, 0, 30);
+  p.part(monomino(), 0, 80);
+  const uint64_t firstLevel = bitsetRunTasks(*p.problem, 4, nullptr);  // 16 wanted: one level is enough
+  const uint64_t secondLevel = bitsetRunTasks(*p.problem, 16, nullptr);
+  ASSERT_GT(secondLevel, firstLevel);
+  EXPECT_EQ(bitsetRunTasks(*p.problem, 16, "1"), firstLevel);
+}
+
 }  // namespace
 }  // namespace huangtest

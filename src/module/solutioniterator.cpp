@@ -3,8 +3,10 @@
 #include <pybind11/pybind11.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <utility>
 
 #include "assembler.h"
@@ -57,6 +59,11 @@ std::vector<PyPlacement> placements_of(const assembly_c& assembly) {
   return list;
 }
 
+// Tests only: ZARVIX_TEST_SEARCH_DELAY_MS holds the worker that long between preparing and searching.
+void delay_search_for_tests() {
+  if (const char* ms = std::getenv("ZARVIX_TEST_SEARCH_DELAY_MS"))
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::strtoul(ms, nullptr, 10)));
+}
 
 // Runs f without the interpreter lock when the calling thread holds it.
 template <class F>
@@ -138,6 +145,7 @@ void SolutionIterator::solve(const std::stop_token& token) {
 
 void SolutionIterator::run_search(const std::stop_token& token) {
   Counters counters;
+  delay_search_for_tests();
   assembler->assemble([this, &counters, &token](std::unique_ptr<assembly_c> assembly) {
     return handle_assembly(*assembly, counters, token);
   });

@@ -50,6 +50,14 @@ def endless():
     return puzzle, problem
 
 
+def short_no_tiling():
+    """Like endless, but 12 T-tetrominoes in a 6 x 8 rectangle: the whole
+    search ends after about 600,000 iterations."""
+    puzzle = zarvix.Puzzle()
+    problem = make_problem(puzzle, box(6, 8, 1), [(T_TETROMINO, 1, 1)] * 12, "no tiling")
+    return puzzle, problem
+
+
 def thread_count():
     return len(os.listdir("/proc/self/task"))
 

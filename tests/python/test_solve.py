@@ -10,7 +10,7 @@ import time
 import unittest
 
 import zarvix
-from puzzles import box, endless, linked_rings, make_problem, soma, thread_count
+from puzzles import box, endless, linked_rings, make_problem, short_no_tiling, soma, thread_count
 
 SOMA_SOLUTIONS = 240
 
@@ -351,6 +351,23 @@ class StopTest(unittest.TestCase):
             self.assertTrue(done.wait(20.0), "stop did not return (attempt %d)" % attempt)
             with self.assertRaises(StopIteration):
                 next(iterator)
+        self.assert_no_thread_left()
+
+    def test_stop_just_before_the_search_reaches_it(self):
+        # The worker is held between its last own check of the stop and the
+        # start of the search, and the stop comes in there: the search must
+        # still end at once instead of running to its end.
+        _, problem = short_no_tiling()
+        whole = problem.solve(disassemble=False, threads=1)
+        self.assertEqual(list(whole), [])
+        os.environ["ZARVIX_TEST_SEARCH_DELAY_MS"] = "400"
+        try:
+            iterator = problem.solve(disassemble=False, threads=1)
+            time.sleep(0.1)  # the worker is being held by now
+            iterator.stop()
+        finally:
+            del os.environ["ZARVIX_TEST_SEARCH_DELAY_MS"]
+        self.assertLess(iterator.iterations, whole.iterations // 10)
         self.assert_no_thread_left()
 
     def test_stop_with_full_queue_returns_queued_solutions(self):

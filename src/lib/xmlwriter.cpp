@@ -1,5 +1,9 @@
 #include "xmlwriter.h"
 
+#include <source_location>
+
+#include "assertion.h"
+
 xmlWriterException_c::xmlWriterException_c(const std::string& message) : message(message) {}
 
 xmlWriterException_c::~xmlWriterException_c() = default;
@@ -33,6 +37,7 @@ void xmlWriter_c::requireStartTag() const {
 
 void xmlWriter_c::newAttrib(const std::string& attrib, const std::string& value) {
   requireStartTag();
+  requireRepresentable(value);
   stream << ' ' << attrib << "=\"";
   writeEscaped(value);
   stream << '"';
@@ -67,14 +72,20 @@ void xmlWriter_c::endTag(const std::string& name) {
   state = BETWEEN_ELEMENTS;
 }
 
-void xmlWriter_c::beginContent() {
+void xmlWriter_c::requireContentAllowed() const {
   if (state == BETWEEN_ELEMENTS)
     throw xmlWriterException_c("Try to add content to a node, where it is not allowed");
+}
+
+void xmlWriter_c::beginContent() {
+  requireContentAllowed();
   if (state == IN_START_TAG) stream << '>';
   state = IN_CONTENT;
 }
 
 void xmlWriter_c::addContent(const std::string& text) {
+  requireContentAllowed();
+  requireRepresentable(text);
   beginContent();
   writeEscaped(text);
 }
@@ -96,6 +107,19 @@ std::ostream& xmlWriter_c::addContent() {
 
 void xmlWriter_c::writeIndent(size_t depth) {
   for (size_t i = 0; i < depth; i++) stream << ' ';
+}
+
+size_t xmlWriter_c::unrepresentable(const std::string& text) {
+  for (size_t i = 0; i < text.size(); i++) {
+    const unsigned char c = text[i];
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
+  }
+  return std::string::npos;
+}
+
+void xmlWriter_c::requireRepresentable(const std::string& text) {
+  if (unrepresentable(text) != std::string::npos)
+    zx_te("text holds a control character that XML 1.0 cannot represent", std::source_location::current());
 }
 
 void xmlWriter_c::writeEscaped(const std::string& text) {

@@ -47,6 +47,11 @@ public:
   // through it is not escaped.
   std::ostream& addContent();
 
+  // The position of the first byte of text that an XML 1.0 document cannot
+  // hold (a control character other than tab, line feed and carriage
+  // return), or npos.
+  static size_t unrepresentable(const std::string& text);
+
 private:
   enum writerState { BETWEEN_ELEMENTS, IN_START_TAG, IN_CONTENT };
 
@@ -56,8 +61,12 @@ private:
   int uncaughtOnEntry;
 
   void requireStartTag() const;
+  void requireContentAllowed() const;
   void beginContent();
   void writeIndent(size_t depth);
+  // Text values with a byte that no reader could give back fail a check
+  // before anything is written.
+  static void requireRepresentable(const std::string& text);
   void writeEscaped(const std::string& text);
 };
 

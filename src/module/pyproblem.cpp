@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "filetext.h"
 #include "problem.h"
 #include "puzzle.h"
 #include "solutioniterator.h"
@@ -27,7 +28,10 @@ PyProblem::PyProblem(std::shared_ptr<puzzle_c> p, uint32_t i) : puzzle(std::move
 problem_c& PyProblem::problem() const { return *puzzle->getProblem(index); }
 
 std::string PyProblem::name() const { return problem().name; }
-void PyProblem::set_name(const std::string& n) const { problem().name = n; }
+void PyProblem::set_name(const std::string& n) const {
+  require_file_text(n);
+  problem().name = n;
+}
 uint32_t PyProblem::num_pieces() const { return problem().getNumberOfPieces(); }
 
 int32_t PyProblem::result_shape_index() const {

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "filetext.h"
 #include "gridtype.h"
 #include "problem.h"
 #include "puzzle.h"
@@ -14,7 +15,10 @@ namespace {
 constexpr uint32_t max_dimension = 65536;
 constexpr uint64_t max_cells = uint64_t{1} << 30;
 
+// A NUL would end the name where the system reads it, and another file
+// would be opened.
 std::filesystem::path utf8_path(const std::string& filename) {
+  if (filename.find('\0') != std::string::npos) throw std::invalid_argument("embedded null character");
   return std::filesystem::path(std::u8string(filename.begin(), filename.end()));
 }
 
@@ -41,12 +45,16 @@ std::shared_ptr<PyPuzzle> PyPuzzle::load(const std::string& filename) {
 void PyPuzzle::save(const std::string& filename) const { puzzle->save(utf8_path(filename)); }
 
 std::string PyPuzzle::comment() const { return puzzle->getComment(); }
-void PyPuzzle::set_comment(const std::string& c) const { puzzle->setComment(c); }
+void PyPuzzle::set_comment(const std::string& c) const {
+  require_file_text(c);
+  puzzle->setComment(c);
+}
 uint32_t PyPuzzle::num_shapes() const { return puzzle->getNumberOfShapes(); }
 uint32_t PyPuzzle::num_problems() const { return puzzle->getNumberOfProblems(); }
 
 PyShape PyPuzzle::add_shape(uint32_t sx, uint32_t sy, uint32_t sz, const std::string& name) const {
   check_shape_size(sx, sy, sz);
+  require_file_text(name);
   const uint32_t index = puzzle->addShape(sx, sy, sz);
   if (!name.empty()) puzzle->getShape(index)->setName(name);
   return PyShape(puzzle, index);
@@ -62,6 +70,7 @@ std::vector<PyShape> PyPuzzle::shapes() const {
 PyShape PyPuzzle::shape(uint32_t index) const { return PyShape(puzzle, index); }
 
 PyProblem PyPuzzle::add_problem(const std::string& name) const {
+  require_file_text(name);
   const uint32_t index = puzzle->addProblem();
   if (!name.empty()) puzzle->getProblem(index)->name = name;
   return PyProblem(puzzle, index);

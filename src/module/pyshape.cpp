@@ -3,6 +3,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "filetext.h"
 #include "puzzle.h"
 
 namespace {
@@ -33,7 +34,10 @@ voxel_c& PyShape::voxel() const {
 }
 
 std::string PyShape::name() const { return voxel().getName(); }
-void PyShape::set_name(const std::string& n) const { voxel().setName(n); }
+void PyShape::set_name(const std::string& n) const {
+  require_file_text(n);
+  voxel().setName(n);
+}
 uint32_t PyShape::size_x() const { return voxel().getX(); }
 uint32_t PyShape::size_y() const { return voxel().getY(); }
 uint32_t PyShape::size_z() const { return voxel().getZ(); }

@@ -169,6 +169,70 @@ class FileTest(unittest.TestCase):
                 zarvix.Puzzle.load(broken)
             self.assertTrue(str(raised.exception).startswith("xml Parser Exception : "), str(raised.exception))
 
+    def test_text_a_file_cannot_hold_is_refused(self):
+        # Such a character would end the text when the file is read back.
+        puzzle = self.build()
+        shape, problem = puzzle.shape(1), puzzle.problem(0)
+        texts = [("comment", puzzle), ("name", shape), ("name", problem)]
+        for char, code in [("\0", "U+0000"), ("\x01", "U+0001"), ("\x08", "U+0008"), ("\x0b", "U+000B"),
+                           ("\x0c", "U+000C"), ("\x1f", "U+001F")]:
+            message = "Text contains the control character %s, which a puzzle file cannot hold" % code
+            calls = [lambda attribute=attribute, owner=owner: setattr(owner, attribute, "a" + char + "b")
+                     for attribute, owner in texts]
+            calls += [lambda: puzzle.add_shape(1, 1, 1, "a" + char), lambda: puzzle.add_problem(char)]
+            for number, call in enumerate(calls):
+                with self.subTest(code=code, call=number):
+                    with self.assertRaises(ValueError) as raised:
+                        call()
+                    self.assertEqual(str(raised.exception), message)
+        self.assertEqual([getattr(owner, attribute) for attribute, owner in texts],
+                         ["round trip", "domino", "two dominoes"])
+        self.assertEqual((puzzle.num_shapes, puzzle.num_problems), (2, 1))
+
+        # tab, line feed and carriage return are accepted, and so is everything from the blank on
+        puzzle.comment = "tab\tline\nend\r"
+        self.assertEqual(puzzle.comment, "tab\tline\nend\r")
+        puzzle.comment = "tab\tline\nend \x7f é <&>"
+        shape.name = problem.name = "x \x7f é <&>"
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "text.zxpuzzle")
+            puzzle.save(path)
+            loaded = zarvix.load(path)
+        self.assertEqual(loaded.comment, "tab\tline\nend \x7f é <&>")
+        self.assertEqual((loaded.shape(1).name, loaded.problem(0).name), ("x \x7f é <&>", "x \x7f é <&>"))
+
+        # A character reference in a file can still bring one in; saving it then fails the writer's check.
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "reference.zxpuzzle")
+            zarvix.Puzzle().save(path)
+            with gzip.open(path) as f:
+                text = f.read()
+            with gzip.open(path, "wb") as f:
+                f.write(text.replace(b"<comment/>", b"<comment>a&#1;b</comment>"))
+            loaded = zarvix.load(path)
+            self.assertEqual(loaded.comment, "a\x01b")
+            with self.assertRaises(RuntimeError) as raised:
+                loaded.save(os.path.join(tmp, "again.zxpuzzle"))
+            self.assertEqual(str(raised.exception), "text holds a control character that XML 1.0 cannot represent")
+
+    def test_paths_with_a_nul_are_refused(self):
+        # The name would end at the NUL, and another file would be read or written.
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "a")
+            self.build().save(path)
+            with open(path, "rb") as f:
+                saved = f.read()
+            calls = [lambda: zarvix.load(path + "\0b"), lambda: zarvix.Puzzle.load(path + "\0"),
+                     lambda: zarvix.Puzzle().save(path + "\0b")]
+            for number, call in enumerate(calls):
+                with self.subTest(call=number):
+                    with self.assertRaises(ValueError) as raised:
+                        call()
+                    self.assertEqual(str(raised.exception), "embedded null character")
+            self.assertEqual(os.listdir(tmp), ["a"])
+            with open(path, "rb") as f:
+                self.assertEqual(f.read(), saved)
+
 
 if __name__ == "__main__":
     unittest.main()

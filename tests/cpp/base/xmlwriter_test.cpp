@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "assertion.h"
 #include "xmlwriter.h"
 
 namespace {
@@ -219,6 +220,50 @@ TEST(XmlWriter, MisuseThrowsAndChangesNothing) {
     }
     EXPECT_EQ(out.str(), declaration + c.document);
   }
+}
+
+// A control character other than tab, line feed and carriage return cannot
+// stand in an XML 1.0 document (the reader would cut the text short there):
+// such a text value fails a check before anything is written.
+TEST(XmlWriter, ControlCharactersFailACheckAndWriteNothing) {
+  const std::string message = "text holds a control character that XML 1.0 cannot represent";
+  for (char c : {'\0', '\x01', '\x08', '\x0b', '\x0c', '\x1f'}) {
+    const std::string text = std::string("a") + c + "b";
+    const std::function<void(xmlWriter_c&)> uses[] = {
+        [&](xmlWriter_c& w) { w.newAttrib("v", text); },
+        [&](xmlWriter_c& w) { w.addContent(text); },
+    };
+    for (const auto& use : uses) {
+      SCOPED_TRACE(int(c));
+      std::ostringstream out;
+      {
+        xmlWriter_c writer(out);
+        writer.newTag("a");
+        const std::string before = out.str();
+        try {
+          use(writer);
+          ADD_FAILURE() << "no check failed";
+        } catch (const assert_exception& e) {
+          EXPECT_EQ(e.what(), message);
+        }
+        EXPECT_EQ(out.str(), before);
+        writer.endTag("a");
+      }
+      EXPECT_EQ(out.str(), declaration + "<a/>\n");
+    }
+  }
+  EXPECT_EQ(written([](xmlWriter_c& w) {
+              w.newTag("a");
+              w.newAttrib("v", "\t\r\n \x7f");
+              w.addContent("\t\r\n \x7f");
+              w.endTag("a");
+            }),
+            "<a v=\"\t\r\n \x7f\">\t\r\n \x7f</a>\n");
+  // misuse is reported before the text is looked at
+  std::ostringstream out;
+  xmlWriter_c writer(out);
+  EXPECT_THROW(writer.addContent(std::string(1, '\0')), xmlWriterException_c);
+  EXPECT_THROW(writer.newAttrib("v", std::string(1, '\0')), xmlWriterException_c);
 }
 
 TEST(XmlWriter, DestroyingWithOpenElementsThrows) {

@@ -1,7 +1,7 @@
 """Builds the example puzzle files of this directory through the module.
 
-Run from the repository root with the module on the path, for example
-    PYTHONPATH=build/release/src/module python3.12 examples/make_examples.py
+Run from the repository root through the build's launcher:
+    build/release/zarvix-python examples/make_examples.py
 """
 
 import itertools

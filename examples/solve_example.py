@@ -1,7 +1,7 @@
 """Loads an example puzzle, solves each of its problems and prints the
 solutions with their disassembly.
 
-    PYTHONPATH=build/release/src/module python3.12 examples/solve_example.py [puzzle file] [--show N]
+    build/release/zarvix-python examples/solve_example.py [puzzle file] [--show N]
 """
 
 import argparse

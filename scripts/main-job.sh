@@ -2,4 +2,4 @@
 # The main job: solves the example puzzle with the module of the release build.
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
-PYTHONPATH="$ZX_ROOT/build/release/src/module" "$(zx_python)" "$ZX_ROOT/examples/solve_example.py" "$@"
+"$ZX_ROOT/build/release/zarvix-python" "$ZX_ROOT/examples/solve_example.py" "$@"

@@ -65,15 +65,20 @@ void delay_search_for_tests() {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::strtoul(ms, nullptr, 10)));
 }
 
-// Runs f without the interpreter lock when the calling thread holds it.
+// Runs f without the interpreter lock, which the calling thread holds. The
+// lock is taken back in plain code, not in a guard's destructor: during
+// interpreter shutdown, taking it back ends a daemon thread by unwinding its
+// stack, and that unwind must not meet a noexcept frame.
 template <class F>
 void without_gil(F&& f) {
-  if (PyGILState_Check()) {
-    py::gil_scoped_release release;
+  PyThreadState* const state = PyEval_SaveThread();
+  try {
     f();
-  } else {
-    f();
+  } catch (...) {
+    PyEval_RestoreThread(state);
+    throw;
   }
+  PyEval_RestoreThread(state);
 }
 
 }  // namespace
@@ -96,7 +101,9 @@ SolutionIterator::SolutionIterator(std::shared_ptr<puzzle_c> p, uint32_t index, 
   worker = std::jthread([this](std::stop_token token) { worker_run(std::move(token)); });
 }
 
-SolutionIterator::~SolutionIterator() { stop(); }
+// Keeps the interpreter lock while it waits: a destructor cannot be unwound
+// by a shutdown that ends the thread, and the worker never needs the lock.
+SolutionIterator::~SolutionIterator() { end_worker(); }
 
 void SolutionIterator::worker_run(std::stop_token token) {
   if (!token.stop_requested()) {
@@ -200,11 +207,10 @@ PySolution SolutionIterator::next() {
       return deliver(std::move(entry));
     }
     if (finished || worker.get_stop_source().stop_requested()) throw py::stop_iteration();
-    {
-      py::gil_scoped_release release;
+    without_gil([&] {
       item_available.wait_for(lock, consumer_wake_interval);
       lock.unlock();
-    }
+    });
     if (PyErr_CheckSignals() != 0) {
       py::error_already_set raised;
       stop();
@@ -221,11 +227,13 @@ PySolution SolutionIterator::deliver(SolutionQueueEntry entry) {
 }
 
 void SolutionIterator::stop() {
+  without_gil([this] { end_worker(); });
+}
+
+void SolutionIterator::end_worker() {
   worker.request_stop();
-  without_gil([this] {
-    wait_for_worker_end();
-    join_once();
-  });
+  wait_for_worker_end();
+  join_once();
 }
 
 void SolutionIterator::wait_for_worker_end() {

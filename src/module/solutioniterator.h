@@ -67,6 +67,8 @@ private:
   void push(SolutionQueueEntry entry, const std::stop_token& token);
   PySolution deliver(SolutionQueueEntry entry);
   void mark_worker_ended();
+  // Requests the stop and joins the worker; the caller keeps whatever locks it holds.
+  void end_worker();
   void wait_for_worker_end();
   void join_once();
 

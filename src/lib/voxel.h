@@ -62,9 +62,14 @@ public:
   virtual Polyhedron* getWireframeMesh() const;
   virtual Polyhedron* getFlatMesh() const;
   virtual Polyhedron* getSTLMesh() const;
-  virtual void getConnectionFace(int x, int y, int z, int face, double bend, double size,
+  // Appends the corners of face n >= 0 (the one towards neighbour n) or of
+  // bevel face -n of a cell, three floats per corner, inset by the offset
+  // and cut back by the bevel; nothing when the cell has no such face.
+  virtual void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
                                  std::vector<float>& corners) const;
+  // The extent of the box in mesh units.
   virtual void calculateSize(float* x, float* y, float* z) const;
+  // Turns a point in grid coordinates into mesh units, in place.
   virtual void recalcSpaceCoordinates(float* x, float* y, float* z) const;
   virtual Polyhedron* getMeshInternal(double bevel, double offset, bool drawing) const;
 

@@ -67,11 +67,13 @@ public:
   bool check(bool holesFilled) const;
 
 private:
-  friend void eraseFaces(Polyhedron* mesh, const std::set<Face*>& faces);
-  friend void closeSurface(Polyhedron* mesh, std::map<std::pair<int, int>, HalfEdge*>& connections);
-
   // The twin pairing of finalize: each edge group by its vertex pair.
   void pairTwins();
+  // Pairs the four, six or more half-edges of one edge by the angular
+  // order of their faces about it.
+  static void pairByAngle(const std::vector<HalfEdge*>& group);
+  template <class T>
+  static void removeFromList(std::vector<T*>& list, T* element);
 
   std::vector<Face*> _faces;
   std::vector<HalfEdge*> _halfEdges;

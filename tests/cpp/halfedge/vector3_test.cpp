@@ -2,23 +2,12 @@
 
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <string>
 
-#include "assertion.h"
+#include "mesh_fixtures.h"
 #include "vector3.h"
 
 namespace {
-
-// The text of the check that the call fails, or "" when it passes.
-std::string failedCheck(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const assert_exception& e) {
-    return e.what();
-  }
-  return "";
-}
 
 uint32_t bits(float f) {
   uint32_t u;
@@ -175,10 +164,10 @@ TEST(Vector3, NormalizeWrapsIntoTheRange) {
   } cases[] = {{0, 10, 25, 5}, {0, 10, -3, 7}, {0, 10, 10, 10}, {0, 10, 0, 0}, {-M_PI, M_PI, 4, 4 - 2 * M_PI}};
   for (const auto& c : cases) EXPECT_EQ(normalize(c.min, c.max, c.value), c.result) << c.value;
 
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(normalize(5, 5, 7), 7.0);
-  EXPECT_EQ(normalize(6, 5, 7), 7.0);
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = stderrOf([] {
+    EXPECT_EQ(normalize(5, 5, 7), 7.0);
+    EXPECT_EQ(normalize(6, 5, 7), 7.0);
+  });
   const std::string line = std::string(": min > max in \"normalize\" function\n");
   ASSERT_EQ(err.size() % 2, 0u);
   const std::string first = err.substr(0, err.size() / 2);

@@ -20,10 +20,16 @@ inline std::string failedCheck(const std::function<void()>& call) {
   return "";
 }
 
-// What the call writes to standard error.
+// What the call writes to standard error; a failing call's exception passes
+// through once the capture has ended.
 inline std::string stderrOf(const std::function<void()>& call) {
   testing::internal::CaptureStderr();
-  call();
+  try {
+    call();
+  } catch (...) {
+    testing::internal::GetCapturedStderr();
+    throw;
+  }
   return testing::internal::GetCapturedStderr();
 }
 

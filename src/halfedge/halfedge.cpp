@@ -1,7 +1,5 @@
 #include "halfedge.h"
 
-#include <vector>
-
 #include "face.h"
 #include "loopset.h"
 #include "vertex.h"
@@ -28,17 +26,16 @@ bool HalfEdge::isBoundary() const { return _face->hole() || _twin->face()->hole(
 
 bool HalfEdge::check(bool holesFilled) const {
   zx_check(_next, "he");
-  // The loop from this half-edge round to its predecessor. A walk that
-  // meets a half-edge twice would never come back here.
-  std::vector<const HalfEdge*> loop{this};
+  // Round the loop to the predecessor. A walk that meets a half-edge twice
+  // would never come back here.
   loopSet<const HalfEdge*> visited;
   visited.insert(this);
+  const HalfEdge* p = this;
   for (const HalfEdge* e = _next; e != this; e = e->_next) {
     zx_check(e, "he->next()");
     zx_check(visited.insert(e), "visited.end() == visited.find ( e )");
-    loop.push_back(e);
+    p = e;
   }
-  const HalfEdge* p = loop.back();
   if (holesFilled) {
     zx_check(_twin, "twin()");
     zx_check(_twin != this, "twin() != this");
@@ -55,7 +52,10 @@ bool HalfEdge::check(bool holesFilled) const {
   zx_check(_dst != 0, "dst() != 0");
   zx_check(!(*_dst == *p->_dst), "! ( * dst() == * prev()->dst() )");
   loopSet<int> iVisited;
-  for (const HalfEdge* e : loop)
+  const HalfEdge* e = this;
+  do {
     zx_check(iVisited.insert(e->_dst->index()), "iVisited.end() == iVisited.find ( e->dst()->index() )");
+    e = e->_next;
+  } while (e != this);
   return true;
 }

@@ -163,6 +163,15 @@ TEST(Vector3, NormalizeWrapsIntoTheRange) {
     double min, max, value, result;
   } cases[] = {{0, 10, 25, 5}, {0, 10, -3, 7}, {0, 10, 10, 10}, {0, 10, 0, 0}, {-M_PI, M_PI, 4, 4 - 2 * M_PI}};
   for (const auto& c : cases) EXPECT_EQ(normalize(c.min, c.max, c.value), c.result) << c.value;
+  // Values that whole periods one by one would never bring into range.
+  EXPECT_EQ(normalize(0, 10, INFINITY), INFINITY);
+  EXPECT_EQ(normalize(0, 10, -INFINITY), -INFINITY);
+  EXPECT_TRUE(std::isnan(normalize(0, 10, NAN)));
+  for (double far : {1e300, -1e300, 1e12 + 3, -1e12 - 3}) {
+    const double r = normalize(0, 10, far);
+    EXPECT_TRUE(r >= 0 && r <= 10) << far << " gives " << r;
+  }
+  EXPECT_EQ(normalize(0, 10, 1e12 + 3), 3.0);
 
   const std::string err = stderrOf([] {
     EXPECT_EQ(normalize(5, 5, 7), 7.0);

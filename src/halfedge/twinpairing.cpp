@@ -45,10 +45,10 @@ void Polyhedron::closeSurface() {
 }
 
 void Polyhedron::pairTwins() {
-  // The source of every half-edge, read off its face loop: the loops are
-  // closed, as the check before has shown.
+  // The source of every half-edge, read off the face loops in one walk
+  // each; a half-edge that no face's loop reaches walks its own.
   const int n = numHalfEdges();
-  std::vector<int> source(n);
+  std::vector<int> source(n, -1);
   for (const Face* f : _faces) {
     const HalfEdge* he = f->edge();
     if (!he) continue;
@@ -57,6 +57,8 @@ void Polyhedron::pairTwins() {
       he = he->next();
     } while (he != f->edge());
   }
+  for (int i = 0; i < n; ++i)
+    if (source[i] < 0) source[i] = _halfEdges[i]->prev()->dst()->index();
   // The half-edges grouped by their unordered vertex pair, each group in
   // index order.
   std::vector<std::pair<std::pair<int, int>, int>> connections(n);

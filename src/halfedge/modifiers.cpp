@@ -117,10 +117,11 @@ private:
     if (traceRegionLoops(region, outline) && projectLoops(region[0]->normal(), outline) &&
         triangulate(outline, triangles)) {
       for (size_t t = 0; t < triangles.size(); t += 3) {
-        Face* f = res->addFace(vertexIndex(outline.pointVertices[triangles[t]]),
-                               vertexIndex(outline.pointVertices[triangles[t + 1]]),
-                               vertexIndex(outline.pointVertices[triangles[t + 2]]));
-        copyTags(f, region[0]);
+        // One corner after the other, so the new vertices are numbered in
+        // corner order.
+        std::vector<int> corners;
+        for (size_t k = t; k < t + 3; ++k) corners.push_back(vertexIndex(outline.pointVertices[triangles[k]]));
+        copyTags(res->addFace(corners), region[0]);
       }
       return;
     }
@@ -150,8 +151,8 @@ private:
       const Vertex* u = start;
       std::vector<const Vertex*> loop;
       do {
-        const auto entry = boundary.find(u->index());
-        if (entry == boundary.end()) return false;
+        const auto entry = boundary.lower_bound(u->index());
+        if (entry == boundary.end() || entry->first != u->index()) return false;
         loop.push_back(u);
         u = entry->second.second;
         boundary.erase(entry);

@@ -71,6 +71,9 @@ TEST(MergeCoplanarFaces, TwoTrianglesOfASquareStayTwoOnItsCorners) {
   EXPECT_EQ(r->numVertices(), 4);
   expectAllTriangles(*r);
   EXPECT_DOUBLE_EQ(totalArea(*r), 1.0);
+  // New vertices are numbered in the first triangle's corner order.
+  const HalfEdge* he = r->face(0)->edge();
+  for (int k = 0; k < 3; ++k, he = he->next()) EXPECT_EQ(he->dst()->index(), k);
   // Not finalized: no twins yet, and the hole face is not copied.
   EXPECT_EQ(r->halfEdge(0)->twin(), nullptr);
   EXPECT_EQ(stderrOf([&] { r->finalize(); }), "closeSurface with 4 unmatched half-edges\n");

@@ -18,14 +18,25 @@ HalfEdge* Face::findInLoop(Pred pred, const char* emptyText) const {
 
 int Face::size() const {
   int n = 0;
-  findInLoop([&](const HalfEdge*) { return ++n, false; }, "*e");
+  findInLoop(
+      [&](const HalfEdge*) {
+        ++n;
+        return false;
+      },
+      "*e");
   return n;
 }
 
 Vector3Df Face::centroid() const {
   Vector3Df sum;
   int n = 0;
-  findInLoop([&](const HalfEdge* he) { return sum += he->dst()->position(), ++n, false; }, "*e");
+  findInLoop(
+      [&](const HalfEdge* he) {
+        sum += he->dst()->position();
+        ++n;
+        return false;
+      },
+      "*e");
   return sum / float(n);
 }
 

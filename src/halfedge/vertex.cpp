@@ -40,7 +40,10 @@ HalfEdge* Vertex::findOutgoing(Pred pred) const {
 
 int Vertex::valence() const {
   int n = 0;
-  findOutgoing([&](const HalfEdge*) { return ++n, false; });
+  findOutgoing([&](const HalfEdge*) {
+    ++n;
+    return false;
+  });
   return n;
 }
 

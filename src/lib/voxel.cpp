@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include "gridtype.h"
+#include "holefilling.h"
+#include "polyhedron.h"
 #include "symmetries.h"
+#include "vertexlist.h"
 #include "xmlparser.h"
 #include "xmlwriter.h"
 
@@ -45,6 +48,64 @@ struct cellBox_s {
     z2 = std::max(z2, z);
   }
 };
+
+// Sizes below this count as 0 in the face mesher.
+constexpr double MESH_EPSILON = 1e-5;
+
+// The working state of one face-mesher run: the new mesh, its welding list
+// and the corner and index lists reused from face to face.
+class faceMesher_c {
+public:
+  explicit faceMesher_c(Polyhedron* mesh) : mesh(mesh), vertices(mesh), triangle(3), quad(4) {}
+
+  std::vector<float> faceCorners, faceCorners2;
+
+  // Adds the corner list as a triangle or quadrilateral with its tags.
+  void addFace(const std::vector<float>& corners, int flags, int cell, int facet, voxel_type byte) {
+    std::vector<int>* indices = nullptr;
+    if (corners.size() == 9) indices = &triangle;
+    if (corners.size() == 12) indices = &quad;
+    if (!indices) zx_te("0", std::source_location::current());
+    for (size_t i = 0; i < indices->size(); i++) (*indices)[i] = corner(corners, i);
+    tag(mesh->addFace(*indices), flags, cell, facet, byte);
+  }
+
+  // The band of quadrilaterals that joins the edges of two inset faces: a
+  // in faceCorners, b in faceCorners2, the same face from the other side.
+  void addGapBand(int flags, int cell, voxel_type byte) {
+    zx_assert(faceCorners.size() == faceCorners2.size());
+    zx_assert(faceCorners.size() % 3 == 0);
+    const size_t m = faceCorners.size() / 3;
+    for (size_t k = 0; k < m; k++) {
+      quad[0] = corner(faceCorners, k);
+      quad[1] = corner(faceCorners, (k + 1) % m);
+      quad[2] = corner(faceCorners2, m - 1 - k);
+      quad[3] = corner(faceCorners2, (m - k) % m);
+      tag(mesh->addFace(quad), flags, cell, -1, byte);
+    }
+  }
+
+private:
+  int corner(const std::vector<float>& corners, size_t i) {
+    return vertices.get(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
+  }
+
+  static void tag(Face* f, int flags, int cell, int facet, voxel_type byte) {
+    f->flags = flags;
+    f->cell = cell;
+    f->facet = facet;
+    f->color = byte >> 2;
+  }
+
+  Polyhedron* mesh;
+  vertexList_c vertices;
+  std::vector<int> triangle, quad;
+};
+
+// Whether d comes after c in the order x first, then y, then z.
+bool comesAfter(int dx, int dy, int dz, int x, int y, int z) {
+  return dx > x || (dx == x && (dy > y || (dy == y && dz > z)));
+}
 
 }  // namespace
 
@@ -113,13 +174,78 @@ bool voxel_c::scaleDown(unsigned char, bool) { return false; }
 
 void voxel_c::initHotspot() { setHotspot(0, 0, 0); }
 
-Polyhedron* voxel_c::getDrawingMesh() const { return nullptr; }
-Polyhedron* voxel_c::getWireframeMesh() const { return nullptr; }
-Polyhedron* voxel_c::getFlatMesh() const { return nullptr; }
+Polyhedron* voxel_c::getDrawingMesh() const { return getMeshInternal(0.03, 0.005, true); }
+
+Polyhedron* voxel_c::getWireframeMesh() const {
+  std::unique_ptr<Polyhedron> mesh(getMeshInternal(0.03, 0.005, false));
+  fillPolyhedronHoles(*mesh, true);
+  return mesh.release();
+}
+
+Polyhedron* voxel_c::getFlatMesh() const { return getMeshInternal(0, 0, false); }
+
 Polyhedron* voxel_c::getSTLMesh() const { return nullptr; }
-Polyhedron* voxel_c::getMeshInternal(double, double, bool) const { return nullptr; }
 
 void voxel_c::getConnectionFace(int, int, int, int, double, double, std::vector<float>&) const {}
+
+Polyhedron* voxel_c::getMeshInternal(double bevel, double offset, bool drawing) const {
+  if (bevel < MESH_EPSILON) bevel = 0;
+  if (offset < MESH_EPSILON) offset = 0;
+  const bool gaps = offset > 0 && !drawing;
+  std::unique_ptr<Polyhedron> mesh(new Polyhedron);
+  faceMesher_c run(mesh.get());
+  for (unsigned z = 0; z < sz; z++)
+    for (unsigned y = 0; y < sy; y++)
+      for (unsigned x = 0; x < sx; x++) {
+        const voxel_type byte = get(x, y, z);
+        if ((byte & 3) == EMPTY) continue;
+        if (drawing && !hasOpenFace(x, y, z)) continue;
+        const int cell = int(getIndex(x, y, z));
+        const int parity = ((x + y + z) & 1) == 0 ? FACE_PARITY : 0;
+        for (int k = 1; bevel > 0; k++) {
+          run.faceCorners.clear();
+          getConnectionFace(x, y, z, -k, bevel, offset, run.faceCorners);
+          if (run.faceCorners.empty()) break;
+          run.addFace(run.faceCorners, parity | FACE_AUXILIARY | FACE_BEVEL, cell, -1, byte);
+        }
+        int nx, ny, nz;
+        for (int n = 0; getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++) {
+          if (isEmpty2(nx, ny, nz)) {
+            run.faceCorners.clear();
+            getConnectionFace(x, y, z, n, bevel, offset, run.faceCorners);
+            run.addFace(run.faceCorners, parity | ((byte & 3) == VARIABLE ? FACE_VARIABLE : 0), cell, n, byte);
+          } else if (gaps && comesAfter(nx, ny, nz, x, y, z)) {
+            run.faceCorners.clear();
+            getConnectionFace(x, y, z, n, bevel, offset, run.faceCorners);
+            run.faceCorners2.clear();
+            getConnectionFace(nx, ny, nz, neighborNumberOf(nx, ny, nz, x, y, z), bevel, offset, run.faceCorners2);
+            run.addGapBand(parity | FACE_AUXILIARY | FACE_GAP, cell, byte);
+          }
+        }
+      }
+  if (!drawing) mesh->finalize();
+  return mesh.release();
+}
+
+bool voxel_c::hasOpenFace(unsigned x, unsigned y, unsigned z) const {
+  int nx, ny, nz;
+  for (unsigned n = 0; getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++)
+    if (isEmpty2(nx, ny, nz)) return true;
+  return false;
+}
+
+int voxel_c::neighborNumberOf(int x, int y, int z, int cx, int cy, int cz) const {
+  bool found = false;
+  int j = 0;
+  int nx, ny, nz;
+  for (; getNeighbor(j, 0, x, y, z, &nx, &ny, &nz); j++)
+    if (nx == cx && ny == cy && nz == cz) {
+      found = true;
+      break;
+    }
+  zx_assert(found);
+  return j;
+}
 
 void voxel_c::calculateSize(float* x, float* y, float* z) const {
   *x = 0;

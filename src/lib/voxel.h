@@ -57,7 +57,10 @@ public:
   virtual bool validCoordinate(int x, int y, int z) const = 0;
   virtual bool onGrid(int x, int y, int z) const = 0;
 
-  // Meshes; each returned Polyhedron is owned by the caller.
+  // Meshes; each returned Polyhedron is owned by the caller. The drawing
+  // mesh holds the outer and bevel faces of the cells that show and is not
+  // finalized; the wireframe mesh has its bevel strips and gap bands merged
+  // and its holes filled; the flat mesh is the plain outer surface.
   virtual Polyhedron* getDrawingMesh() const;
   virtual Polyhedron* getWireframeMesh() const;
   virtual Polyhedron* getFlatMesh() const;
@@ -71,6 +74,10 @@ public:
   virtual void calculateSize(float* x, float* y, float* z) const;
   // Turns a point in grid coordinates into mesh units, in place.
   virtual void recalcSpaceCoordinates(float* x, float* y, float* z) const;
+  // The face mesher: the outer faces of the non-empty cells inset by the
+  // offset, with bevel faces when the bevel is above 0 and, when the offset
+  // is above 0 and not drawing, the bands that join touching cells across
+  // the gap. Finalized unless drawing.
   virtual Polyhedron* getMeshInternal(double bevel, double offset, bool drawing) const;
 
   // Sizes and cells.
@@ -182,6 +189,11 @@ private:
   // the single empty cell of a recalculated empty shape).
   bool hasNoContents() const;
   bool isMember(int x, int y, int z, bool inverse, voxel_type value) const;
+  // Whether a face neighbour of the cell lies outside the box or is empty.
+  bool hasOpenFace(unsigned x, unsigned y, unsigned z) const;
+  // The number under which cell (x, y, z) lists (cx, cy, cz) among its face
+  // neighbours.
+  int neighborNumberOf(int x, int y, int z, int cx, int cy, int cz) const;
   static int findRoot(int* tree, int i);
   bool onSurface(unsigned int x, unsigned int y, unsigned int z) const;
   void readContent(xmlParser_c& xml, const std::string& text);

@@ -8,6 +8,7 @@
 #include "mesh_fixtures.h"
 #include "modifiers.h"
 #include "polyhedron.h"
+#include "vertexlist.h"
 
 namespace {
 
@@ -109,6 +110,39 @@ TEST(MergeCoplanarFaces, RingAroundASquareOpeningIsBridged) {
   EXPECT_EQ(r->numVertices(), 16);
   EXPECT_EQ(r->numFaces(), 16);
   EXPECT_DOUBLE_EQ(totalArea(*r), 8.0);
+}
+
+// The surface of a 3 x 3 x 3 block: each side's nine squares become one
+// region, triangulated over its twelve outline corners; the sides still meet
+// corner to corner, so the result closes again with the same volume.
+TEST(MergeCoplanarFaces, BlockSurfaceStaysClosed) {
+  Polyhedron m;
+  vertexList_c list(&m);
+  const int n = 3;
+  for (int z = 0; z < n; ++z)
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        int v[8];
+        for (int i = 0; i < 8; ++i) v[i] = list.get(float(x + (i & 1)), float(y + (i >> 1 & 1)), float(z + (i >> 2)));
+        const auto faces = boxFaces(v);
+        const bool outer[6] = {z == 0, z == n - 1, y == 0, y == n - 1, x == 0, x == n - 1};
+        for (int f = 0; f < 6; ++f)
+          if (outer[f]) m.addFace(faces[f]);
+      }
+  m.finalize();
+  std::unique_ptr<Polyhedron> r(mergeCoplanarFaces(m));
+  expectAllTriangles(*r);
+  // Of the 56 surface corners, the four inside each side are gone.
+  EXPECT_EQ(r->numVertices(), 32);
+  EXPECT_EQ(stderrOf([&] { r->finalize(); }), "");
+  EXPECT_EQ(r->numHoles(), 0);
+  double volume = 0;
+  for (int i = 0; i < r->numFaces(); ++i) {
+    const HalfEdge* he = r->face(i)->edge();
+    const Vector3Df a = he->dst()->position(), b = he->next()->dst()->position(), c = he->next()->next()->dst()->position();
+    volume += double(a * (b ^ c)) / 6;
+  }
+  EXPECT_NEAR(volume, 27.0, 1e-9);
 }
 
 TEST(MergeCoplanarFaces, CubeFacesAreNotOneRegion) {

@@ -183,6 +183,11 @@ TEST(FaceMesher, FlatMeshOfTheSphereGridIsTheUnionOfRhombicDodecahedra) {
   for (int i = 0; i < two->numFaces(); i++) EXPECT_EQ(two->face(i)->size(), 4);
   EXPECT_TRUE(two->check(true));
   EXPECT_NEAR(signedVolume(*two), std::sqrt(2.0), 1e-5);
+  // The wireframe view of this grid shows its drawing mesh.
+  Mesh drawing(v->getDrawingMesh()), wire(v->getWireframeMesh());
+  EXPECT_EQ(wire->numFaces(), drawing->numFaces());
+  EXPECT_EQ(wire->numVertices(), drawing->numVertices());
+  EXPECT_EQ(wire->numHoles(), 0);
 }
 
 // A cube shape whose face geometry or neighbours disagree with each other.
@@ -298,7 +303,9 @@ TEST(FaceMesher, RandomShapesOfEveryGridGiveClosedMeshesOfTheirTopologyAndVolume
       EXPECT_LT(signedVolume(*wire), volume);
     }
     // Some pieces touched along an edge or at a corner only.
-    if (g.grid != gridType_c::GRID_SPHERES) EXPECT_TRUE(separatedContact) << g.grid;
+    if (g.grid != gridType_c::GRID_SPHERES) {
+      EXPECT_TRUE(separatedContact) << g.grid;
+    }
   }
 }
 

@@ -85,7 +85,9 @@ TEST(HoleFilling, WithoutMergingStripsAreOnlyMarkedAndRecoloured) {
     visited++;
     EXPECT_TRUE(f->flags & (FACE_BEVEL | FACE_GAP));
     // The strips beside the second cell's own faces were reached from them.
-    if (f->cell == 1 && (f->flags & FACE_BEVEL) && f->centroid().x() > 1.5f) EXPECT_EQ(f->color, 2);
+    if (f->cell == 1 && (f->flags & FACE_BEVEL) && f->centroid().x() > 1.5f) {
+      EXPECT_EQ(f->color, 2);
+    }
   }
   // Every edge quadrilateral and gap band; no corner triangle.
   EXPECT_EQ(visited, 2 * 12 + 4);

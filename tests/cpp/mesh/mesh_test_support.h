@@ -4,10 +4,9 @@
 #include <array>
 #include <cmath>
 #include <memory>
-#include <string>
 #include <vector>
 
-#include "assertion.h"
+#include "../grid/cube_test_support.h"
 #include "gridtype.h"
 #include "voxel.h"
 
@@ -49,15 +48,7 @@ inline std::unique_ptr<voxel_c> emptyShape(const gridType_c& gt, unsigned sx, un
   return std::unique_ptr<voxel_c>(gt.getVoxel(sx, sy, sz, 0));
 }
 
-template <class F>
-std::string assertionOf(F&& f) {
-  try {
-    f();
-  } catch (const assert_exception& e) {
-    return e.what();
-  }
-  return "no assertion";
-}
+using cubetest::assertionOf;
 
 }  // namespace meshtest
 

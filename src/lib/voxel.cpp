@@ -52,21 +52,79 @@ struct cellBox_s {
 // Sizes below this count as 0 in the face mesher.
 constexpr double MESH_EPSILON = 1e-5;
 
-// The working state of one face-mesher run: the new mesh, its welding list
+// One run of the face mesher over a shape: the new mesh, its welding list
 // and the corner and index lists reused from face to face.
 class faceMesher_c {
 public:
-  explicit faceMesher_c(Polyhedron* mesh) : mesh(mesh), vertices(mesh), triangle(3), quad(4) {}
+  faceMesher_c(const voxel_c& shape, Polyhedron* mesh, double bevel, double offset, bool gaps)
+      : shape(shape), mesh(mesh), vertices(mesh), bevel(bevel), offset(offset), gaps(gaps), triangle(3), quad(4) {}
 
-  std::vector<float> faceCorners, faceCorners2;
+  // The outer faces and bevel faces of cell (x, y, z) and the gap bands to
+  // its neighbours with greater coordinates.
+  void meshCell(unsigned x, unsigned y, unsigned z) {
+    const voxel_type byte = shape.get(x, y, z);
+    const int cell = int(shape.getIndex(x, y, z));
+    const int parity = ((x + y + z) & 1) == 0 ? FACE_PARITY : 0;
+    for (int k = 1; bevel > 0; k++) {
+      if (!cornersOf(x, y, z, -k, faceCorners)) break;
+      addFace(parity | FACE_AUXILIARY | FACE_BEVEL, cell, -1, byte);
+    }
+    int nx, ny, nz;
+    for (int n = 0; shape.getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++) {
+      if (shape.isEmpty2(nx, ny, nz)) {
+        cornersOf(x, y, z, n, faceCorners);
+        addFace(parity | ((byte & 3) == voxel_c::VARIABLE ? FACE_VARIABLE : 0), cell, n, byte);
+      } else if (gaps && comesAfter(nx, ny, nz, x, y, z)) {
+        const int j = neighborNumberOf(nx, ny, nz, x, y, z);
+        cornersOf(x, y, z, n, faceCorners);
+        cornersOf(nx, ny, nz, j, faceCorners2);
+        addGapBand(parity | FACE_AUXILIARY | FACE_GAP, cell, byte);
+      }
+    }
+  }
 
-  // Adds the corner list as a triangle or quadrilateral with its tags.
-  void addFace(const std::vector<float>& corners, int flags, int cell, int facet, voxel_type byte) {
+  // Whether a face neighbour of the cell lies outside the box or is empty.
+  bool hasOpenFace(unsigned x, unsigned y, unsigned z) const {
+    int nx, ny, nz;
+    for (unsigned n = 0; shape.getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++)
+      if (shape.isEmpty2(nx, ny, nz)) return true;
+    return false;
+  }
+
+private:
+  // Whether d comes after c in the order x first, then y, then z.
+  static bool comesAfter(int dx, int dy, int dz, int x, int y, int z) {
+    return dx > x || (dx == x && (dy > y || (dy == y && dz > z)));
+  }
+
+  // The number under which cell (x, y, z) lists (cx, cy, cz) among its face
+  // neighbours.
+  int neighborNumberOf(int x, int y, int z, int cx, int cy, int cz) const {
+    bool found = false;
+    int j = 0;
+    int nx, ny, nz;
+    for (; shape.getNeighbor(j, 0, x, y, z, &nx, &ny, &nz); j++)
+      if (nx == cx && ny == cy && nz == cz) {
+        found = true;
+        break;
+      }
+    zx_assert(found);
+    return j;
+  }
+
+  bool cornersOf(int x, int y, int z, int n, std::vector<float>& corners) const {
+    corners.clear();
+    shape.getConnectionFace(x, y, z, n, bevel, offset, corners);
+    return !corners.empty();
+  }
+
+  // Adds faceCorners as a triangle or quadrilateral with its tags.
+  void addFace(int flags, int cell, int facet, voxel_type byte) {
     std::vector<int>* indices = nullptr;
-    if (corners.size() == 9) indices = &triangle;
-    if (corners.size() == 12) indices = &quad;
+    if (faceCorners.size() == 9) indices = &triangle;
+    if (faceCorners.size() == 12) indices = &quad;
     if (!indices) zx_te("0", std::source_location::current());
-    for (size_t i = 0; i < indices->size(); i++) (*indices)[i] = corner(corners, i);
+    for (size_t i = 0; i < indices->size(); i++) (*indices)[i] = corner(faceCorners, i);
     tag(mesh->addFace(*indices), flags, cell, facet, byte);
   }
 
@@ -85,7 +143,6 @@ public:
     }
   }
 
-private:
   int corner(const std::vector<float>& corners, size_t i) {
     return vertices.get(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
   }
@@ -97,15 +154,14 @@ private:
     f->color = byte >> 2;
   }
 
+  const voxel_c& shape;
   Polyhedron* mesh;
   vertexList_c vertices;
+  const double bevel, offset;
+  const bool gaps;
+  std::vector<float> faceCorners, faceCorners2;
   std::vector<int> triangle, quad;
 };
-
-// Whether d comes after c in the order x first, then y, then z.
-bool comesAfter(int dx, int dy, int dz, int x, int y, int z) {
-  return dx > x || (dx == x && (dy > y || (dy == y && dz > z)));
-}
 
 }  // namespace
 
@@ -191,60 +247,18 @@ void voxel_c::getConnectionFace(int, int, int, int, double, double, std::vector<
 Polyhedron* voxel_c::getMeshInternal(double bevel, double offset, bool drawing) const {
   if (bevel < MESH_EPSILON) bevel = 0;
   if (offset < MESH_EPSILON) offset = 0;
-  const bool gaps = offset > 0 && !drawing;
   std::unique_ptr<Polyhedron> mesh(new Polyhedron);
-  faceMesher_c run(mesh.get());
+  faceMesher_c run(*this, mesh.get(), bevel, offset, offset > 0 && !drawing);
   for (unsigned z = 0; z < sz; z++)
     for (unsigned y = 0; y < sy; y++)
       for (unsigned x = 0; x < sx; x++) {
-        const voxel_type byte = get(x, y, z);
-        if ((byte & 3) == EMPTY) continue;
-        if (drawing && !hasOpenFace(x, y, z)) continue;
-        const int cell = int(getIndex(x, y, z));
-        const int parity = ((x + y + z) & 1) == 0 ? FACE_PARITY : 0;
-        for (int k = 1; bevel > 0; k++) {
-          run.faceCorners.clear();
-          getConnectionFace(x, y, z, -k, bevel, offset, run.faceCorners);
-          if (run.faceCorners.empty()) break;
-          run.addFace(run.faceCorners, parity | FACE_AUXILIARY | FACE_BEVEL, cell, -1, byte);
-        }
-        int nx, ny, nz;
-        for (int n = 0; getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++) {
-          if (isEmpty2(nx, ny, nz)) {
-            run.faceCorners.clear();
-            getConnectionFace(x, y, z, n, bevel, offset, run.faceCorners);
-            run.addFace(run.faceCorners, parity | ((byte & 3) == VARIABLE ? FACE_VARIABLE : 0), cell, n, byte);
-          } else if (gaps && comesAfter(nx, ny, nz, x, y, z)) {
-            run.faceCorners.clear();
-            getConnectionFace(x, y, z, n, bevel, offset, run.faceCorners);
-            run.faceCorners2.clear();
-            getConnectionFace(nx, ny, nz, neighborNumberOf(nx, ny, nz, x, y, z), bevel, offset, run.faceCorners2);
-            run.addGapBand(parity | FACE_AUXILIARY | FACE_GAP, cell, byte);
-          }
-        }
+        if (getState(x, y, z) == EMPTY) continue;
+        // A drawing leaves out the cells that nothing shows.
+        if (drawing && !run.hasOpenFace(x, y, z)) continue;
+        run.meshCell(x, y, z);
       }
   if (!drawing) mesh->finalize();
   return mesh.release();
-}
-
-bool voxel_c::hasOpenFace(unsigned x, unsigned y, unsigned z) const {
-  int nx, ny, nz;
-  for (unsigned n = 0; getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++)
-    if (isEmpty2(nx, ny, nz)) return true;
-  return false;
-}
-
-int voxel_c::neighborNumberOf(int x, int y, int z, int cx, int cy, int cz) const {
-  bool found = false;
-  int j = 0;
-  int nx, ny, nz;
-  for (; getNeighbor(j, 0, x, y, z, &nx, &ny, &nz); j++)
-    if (nx == cx && ny == cy && nz == cz) {
-      found = true;
-      break;
-    }
-  zx_assert(found);
-  return j;
 }
 
 void voxel_c::calculateSize(float* x, float* y, float* z) const {

@@ -189,11 +189,6 @@ private:
   // the single empty cell of a recalculated empty shape).
   bool hasNoContents() const;
   bool isMember(int x, int y, int z, bool inverse, voxel_type value) const;
-  // Whether a face neighbour of the cell lies outside the box or is empty.
-  bool hasOpenFace(unsigned x, unsigned y, unsigned z) const;
-  // The number under which cell (x, y, z) lists (cx, cy, cz) among its face
-  // neighbours.
-  int neighborNumberOf(int x, int y, int z, int cx, int cy, int cz) const;
   static int findRoot(int* tree, int i);
   bool onSurface(unsigned int x, unsigned int y, unsigned int z) const;
   void readContent(xmlParser_c& xml, const std::string& text);

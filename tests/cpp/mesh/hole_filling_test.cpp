@@ -72,6 +72,39 @@ TEST(HoleFilling, AnLTrominoMergesItsFlatStripsAndKeepsTheConcaveOnes) {
   EXPECT_EQ(m->numHoles(), 0);
 }
 
+// Merged quadrilaterals that join a plain face of each of two cells.
+int joinsOfCells(const Polyhedron& m, int flags, int cellA, int cellB) {
+  int n = 0;
+  for (const Face* f : facesWith(m, flags)) {
+    bool a = false, b = false;
+    const HalfEdge* e = f->edge();
+    do {
+      const Face* g = e->twin()->face();
+      if (g->facet >= 0) {
+        a |= g->cell == cellA;
+        b |= g->cell == cellB;
+      }
+      e = e->next();
+    } while (e != f->edge());
+    n += a && b;
+  }
+  return n;
+}
+
+TEST(HoleFilling, AJoinAtAConvexAngleKeepsTheAuxiliaryBit) {
+  // The centre tetrahedron of a unit cube and a corner one, across their
+  // shared face: each of its edges joins two outer faces at an angle.
+  gridType_c gt(gridType_c::GRID_TETRA_5);
+  auto v = meshtest::emptyShape(gt, 3, 3, 3);
+  v->setState(1, 1, 1, voxel_c::FILLED);
+  v->setState(2, 0, 0, voxel_c::FILLED);
+  Mesh m(v->getWireframeMesh());
+  const int centre = int(v->getIndex(1, 1, 1)), corner = int(v->getIndex(2, 0, 0));
+  EXPECT_EQ(joinsOfCells(*m, MERGED_FLAT | FACE_AUXILIARY, centre, corner), 3);
+  EXPECT_EQ(joinsOfCells(*m, MERGED_FLAT, centre, corner), 0);
+  EXPECT_TRUE(m->check(true));
+}
+
 TEST(HoleFilling, WithoutMergingStripsAreOnlyMarkedAndRecoloured) {
   auto v = coloured(2, 1, {{0, 0, 0}, {1, 0, 0}});
   Mesh m = wireframeInput(*v);

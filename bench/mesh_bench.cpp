@@ -16,7 +16,9 @@ namespace {
 
 const gridType_c cubeGrid(gridType_c::GRID_CUBES);
 
-std::unique_ptr<voxel_c> fullShape() { return std::unique_ptr<voxel_c>(cubeGrid.getVoxel(16, 16, 16, voxel_c::FILLED)); }
+std::unique_ptr<voxel_c> fullShape() {
+  return std::unique_ptr<voxel_c>(cubeGrid.getVoxel(16, 16, 16, voxel_c::FILLED));
+}
 
 std::unique_ptr<voxel_c> randomShape() {
   std::unique_ptr<voxel_c> v(cubeGrid.getVoxel(20, 20, 20, 0));
@@ -47,7 +49,8 @@ BENCHMARK_CAPTURE(meshBench, full16_drawing, fullShape, &voxel_c::getDrawingMesh
 BENCHMARK_CAPTURE(meshBench, full16_wireframe, fullShape, &voxel_c::getWireframeMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(meshBench, random20_flat, randomShape, &voxel_c::getFlatMesh)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(meshBench, random20_drawing, randomShape, &voxel_c::getDrawingMesh)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(meshBench, random20_wireframe, randomShape, &voxel_c::getWireframeMesh)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(meshBench, random20_wireframe, randomShape, &voxel_c::getWireframeMesh)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

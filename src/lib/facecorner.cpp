@@ -10,7 +10,8 @@ void appendCellFace(const cellShape_s& shape, int n, const double origin[3], dou
   if (!face) return;
   for (unsigned i = 0; i < face->count; i++) {
     const faceCorner_s& r = shape.corners[face->corner[i]];
-    for (int a = 0; a < 3; a++) corners.push_back(float(((r.base[a] + origin[a]) + r.inset[a] * offset) + r.bevel[a] * bevel));
+    for (int a = 0; a < 3; a++)
+      corners.push_back(float(((r.base[a] + origin[a]) + r.inset[a] * offset) + r.bevel[a] * bevel));
   }
 }
 
@@ -53,10 +54,10 @@ int positionIn(const int face[3], int corner) {
   return -1;
 }
 
-// The face other than `not` that holds both corners.
-int faceWith(const int faces[4][3], int a, int b, int not_) {
+// The face other than `skip` that holds both corners.
+int faceWith(const int faces[4][3], int a, int b, int skip) {
   for (int f = 0; f < 4; f++)
-    if (f != not_ && positionIn(faces[f], a) >= 0 && positionIn(faces[f], b) >= 0) return f;
+    if (f != skip && positionIn(faces[f], a) >= 0 && positionIn(faces[f], b) >= 0) return f;
   return -1;
 }
 

@@ -307,7 +307,8 @@ TEST(FaceGeometry, SizesAndSpaceCoordinatesInMeshUnits) {
   const Case cases[] = {
       {gridType_c::GRID_CUBES, 3, 4, 5, {3, 4, 5}, {1, 2, 3}, {1, 2, 3}},
       {gridType_c::GRID_PRISMS, 3, 2, 1, {2, 1.7320508f, 1}, {3, 2, 1}, {1.5f, 1.7320508f, 1}},
-      {gridType_c::GRID_SPHERES, 3, 1, 2, {2.4142137f, 1, 1.7071068f}, {2, 1, 3}, {1.4142135f, 0.70710677f, 2.1213202f}},
+      {gridType_c::GRID_SPHERES, 3, 1, 2, {2.4142137f, 1, 1.7071068f}, {2, 1, 3},
+       {1.4142135f, 0.70710677f, 2.1213202f}},
       {gridType_c::GRID_TETRA_24, 6, 5, 5, {4, 2, 2}, {5, 1, 10}, {2, 0.4f, 4}},
       {gridType_c::GRID_TETRA_5, 4, 3, 7, {2, 1, 3}, {3, 1, 6}, {1, 1.0f / 3, 2}},
   };

@@ -14,10 +14,10 @@ function(zx_layer name)
   add_library(zx_${name} OBJECT ${L_SOURCES})
   target_include_directories(zx_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(zx_${name} PUBLIC ZLIB::ZLIB Threads::Threads)
+  # Resolved at generation time, so a layer may be defined before a layer
+  # it depends on; a layer without sources has no target and is skipped.
   foreach(dep IN LISTS L_DEPENDS)
-    if(TARGET zx_${dep})
-      target_link_libraries(zx_${name} PUBLIC zx_${dep})
-    endif()
+    target_link_libraries(zx_${name} PUBLIC $<TARGET_NAME_IF_EXISTS:zx_${dep}>)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY ZX_LAYERS zx_${name})
   set_property(GLOBAL PROPERTY ZX_LAYER_DEPS_${name} ${L_DEPENDS})

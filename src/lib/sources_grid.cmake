@@ -1,4 +1,5 @@
 set(ZX_GRID_SOURCES
+  facecorner.cpp
   gridtype.cpp
   symmetries_0.cpp
   symmetries_1.cpp

@@ -7,7 +7,10 @@
 #include <stdexcept>
 
 #include "gridtype.h"
+#include "holefilling.h"
+#include "polyhedron.h"
 #include "symmetries.h"
+#include "vertexlist.h"
 #include "xmlparser.h"
 #include "xmlwriter.h"
 
@@ -44,6 +47,120 @@ struct cellBox_s {
     z1 = std::min(z1, z);
     z2 = std::max(z2, z);
   }
+};
+
+// Sizes below this count as 0 in the face mesher.
+constexpr double MESH_EPSILON = 1e-5;
+
+// One run of the face mesher over a shape: the new mesh, its welding list
+// and the corner and index lists reused from face to face.
+class faceMesher_c {
+public:
+  faceMesher_c(const voxel_c& shape, Polyhedron* mesh, double bevel, double offset, bool gaps)
+      : shape(shape), mesh(mesh), vertices(mesh), bevel(bevel), offset(offset), gaps(gaps), triangle(3), quad(4) {}
+
+  // The outer faces and bevel faces of cell (x, y, z) and the gap bands to
+  // its neighbours with greater coordinates.
+  void meshCell(unsigned x, unsigned y, unsigned z) {
+    const voxel_type byte = shape.get(x, y, z);
+    const int cell = int(shape.getIndex(x, y, z));
+    const int parity = ((x + y + z) & 1) == 0 ? FACE_PARITY : 0;
+    for (int k = 1; bevel > 0; k++) {
+      if (!cornersOf(x, y, z, -k, faceCorners)) break;
+      addFace(parity | FACE_AUXILIARY | FACE_BEVEL, cell, -1, byte);
+    }
+    int nx, ny, nz;
+    for (int n = 0; shape.getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++) {
+      if (shape.isEmpty2(nx, ny, nz)) {
+        cornersOf(x, y, z, n, faceCorners);
+        addFace(parity | ((byte & 3) == voxel_c::VARIABLE ? FACE_VARIABLE : 0), cell, n, byte);
+      } else if (gaps && comesAfter(nx, ny, nz, x, y, z)) {
+        const int j = neighborNumberOf(nx, ny, nz, x, y, z);
+        cornersOf(x, y, z, n, faceCorners);
+        cornersOf(nx, ny, nz, j, faceCorners2);
+        addGapBand(parity | FACE_AUXILIARY | FACE_GAP, cell, byte);
+      }
+    }
+  }
+
+  // Whether a face neighbour of the cell lies outside the box or is empty.
+  bool hasOpenFace(unsigned x, unsigned y, unsigned z) const {
+    int nx, ny, nz;
+    for (unsigned n = 0; shape.getNeighbor(n, 0, x, y, z, &nx, &ny, &nz); n++)
+      if (shape.isEmpty2(nx, ny, nz)) return true;
+    return false;
+  }
+
+private:
+  // Whether d comes after c in the order x first, then y, then z.
+  static bool comesAfter(int dx, int dy, int dz, int x, int y, int z) {
+    return dx > x || (dx == x && (dy > y || (dy == y && dz > z)));
+  }
+
+  // The number under which cell (x, y, z) lists (cx, cy, cz) among its face
+  // neighbours.
+  int neighborNumberOf(int x, int y, int z, int cx, int cy, int cz) const {
+    bool found = false;
+    int j = 0;
+    int nx, ny, nz;
+    for (; shape.getNeighbor(j, 0, x, y, z, &nx, &ny, &nz); j++)
+      if (nx == cx && ny == cy && nz == cz) {
+        found = true;
+        break;
+      }
+    zx_assert(found);
+    return j;
+  }
+
+  bool cornersOf(int x, int y, int z, int n, std::vector<float>& corners) const {
+    corners.clear();
+    shape.getConnectionFace(x, y, z, n, bevel, offset, corners);
+    return !corners.empty();
+  }
+
+  // Adds faceCorners as a triangle or quadrilateral with its tags.
+  void addFace(int flags, int cell, int facet, voxel_type byte) {
+    std::vector<int>* indices = nullptr;
+    if (faceCorners.size() == 9) indices = &triangle;
+    if (faceCorners.size() == 12) indices = &quad;
+    if (!indices) zx_te("0", std::source_location::current());
+    for (size_t i = 0; i < indices->size(); i++) (*indices)[i] = corner(faceCorners, i);
+    tag(mesh->addFace(*indices), flags, cell, facet, byte);
+  }
+
+  // The band of quadrilaterals that joins the edges of two inset faces: a
+  // in faceCorners, b in faceCorners2, the same face from the other side.
+  void addGapBand(int flags, int cell, voxel_type byte) {
+    zx_assert(faceCorners.size() == faceCorners2.size());
+    zx_assert(faceCorners.size() % 3 == 0);
+    const size_t m = faceCorners.size() / 3;
+    for (size_t k = 0; k < m; k++) {
+      quad[0] = corner(faceCorners, k);
+      quad[1] = corner(faceCorners, (k + 1) % m);
+      quad[2] = corner(faceCorners2, m - 1 - k);
+      quad[3] = corner(faceCorners2, (m - k) % m);
+      tag(mesh->addFace(quad), flags, cell, -1, byte);
+    }
+  }
+
+  int corner(const std::vector<float>& corners, size_t i) {
+    return vertices.get(corners[3 * i], corners[3 * i + 1], corners[3 * i + 2]);
+  }
+
+  static void tag(Face* f, int flags, int cell, int facet, voxel_type byte) {
+    f->flags = flags;
+    f->cell = cell;
+    f->facet = facet;
+    f->color = byte >> 2;
+  }
+
+  const voxel_c& shape;
+  Polyhedron* mesh;
+  vertexList_c vertices;
+  const double bevel, offset;
+  const bool gaps;
+  std::vector<float> faceCorners, faceCorners2;
+  std::vector<int> triangle, quad;
 };
 
 }  // namespace
@@ -113,13 +230,36 @@ bool voxel_c::scaleDown(unsigned char, bool) { return false; }
 
 void voxel_c::initHotspot() { setHotspot(0, 0, 0); }
 
-Polyhedron* voxel_c::getDrawingMesh() const { return nullptr; }
-Polyhedron* voxel_c::getWireframeMesh() const { return nullptr; }
-Polyhedron* voxel_c::getFlatMesh() const { return nullptr; }
+Polyhedron* voxel_c::getDrawingMesh() const { return getMeshInternal(0.03, 0.005, true); }
+
+Polyhedron* voxel_c::getWireframeMesh() const {
+  std::unique_ptr<Polyhedron> mesh(getMeshInternal(0.03, 0.005, false));
+  fillPolyhedronHoles(*mesh, true);
+  return mesh.release();
+}
+
+Polyhedron* voxel_c::getFlatMesh() const { return getMeshInternal(0, 0, false); }
+
 Polyhedron* voxel_c::getSTLMesh() const { return nullptr; }
-Polyhedron* voxel_c::getMeshInternal(double, double, bool) const { return nullptr; }
 
 void voxel_c::getConnectionFace(int, int, int, int, double, double, std::vector<float>&) const {}
+
+Polyhedron* voxel_c::getMeshInternal(double bevel, double offset, bool drawing) const {
+  if (bevel < MESH_EPSILON) bevel = 0;
+  if (offset < MESH_EPSILON) offset = 0;
+  std::unique_ptr<Polyhedron> mesh(new Polyhedron);
+  faceMesher_c run(*this, mesh.get(), bevel, offset, offset > 0 && !drawing);
+  for (unsigned z = 0; z < sz; z++)
+    for (unsigned y = 0; y < sy; y++)
+      for (unsigned x = 0; x < sx; x++) {
+        if (getState(x, y, z) == EMPTY) continue;
+        // A drawing leaves out the cells that nothing shows.
+        if (drawing && !run.hasOpenFace(x, y, z)) continue;
+        run.meshCell(x, y, z);
+      }
+  if (!drawing) mesh->finalize();
+  return mesh.release();
+}
 
 void voxel_c::calculateSize(float* x, float* y, float* z) const {
   *x = 0;

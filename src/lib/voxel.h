@@ -57,15 +57,27 @@ public:
   virtual bool validCoordinate(int x, int y, int z) const = 0;
   virtual bool onGrid(int x, int y, int z) const = 0;
 
-  // Meshes; each returned Polyhedron is owned by the caller.
+  // Meshes; each returned Polyhedron is owned by the caller. The drawing
+  // mesh holds the outer and bevel faces of the cells that show and is not
+  // finalized; the wireframe mesh has its bevel strips and gap bands merged
+  // and its holes filled; the flat mesh is the plain outer surface.
   virtual Polyhedron* getDrawingMesh() const;
   virtual Polyhedron* getWireframeMesh() const;
   virtual Polyhedron* getFlatMesh() const;
   virtual Polyhedron* getSTLMesh() const;
-  virtual void getConnectionFace(int x, int y, int z, int face, double bend, double size,
+  // Appends the corners of face n >= 0 (the one towards neighbour n) or of
+  // bevel face -n of a cell, three floats per corner, inset by the offset
+  // and cut back by the bevel; nothing when the cell has no such face.
+  virtual void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
                                  std::vector<float>& corners) const;
+  // The extent of the box in mesh units.
   virtual void calculateSize(float* x, float* y, float* z) const;
+  // Turns a point in grid coordinates into mesh units, in place.
   virtual void recalcSpaceCoordinates(float* x, float* y, float* z) const;
+  // The face mesher: the outer faces of the non-empty cells inset by the
+  // offset, with bevel faces when the bevel is above 0 and, when the offset
+  // is above 0 and not drawing, the bands that join touching cells across
+  // the gap. Finalized unless drawing.
   virtual Polyhedron* getMeshInternal(double bevel, double offset, bool drawing) const;
 
   // Sizes and cells.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "facecorner.h"
+
 namespace {
 
 struct offset_s {
@@ -28,6 +30,77 @@ constexpr neighborList_s neighborLists[3] = {{faceNeighbors, 6}, {edgeNeighbors,
 unsigned sourceAxis(const std::array<int, 9>& m, unsigned r) {
   return m[3 * r] != 0 ? 0 : m[3 * r + 1] != 0 ? 1 : 2;
 }
+
+// Cube corners are written as the bits x, y, z: 0b011 is (0, 1, 1). The
+// corners of face n, wound counter-clockwise seen from outside; face n lies
+// on axis n % 3.
+constexpr unsigned cubeFaceCorners[6][4] = {
+    {0b000, 0b001, 0b011, 0b010}, {0b000, 0b100, 0b101, 0b001}, {0b000, 0b010, 0b110, 0b100},
+    {0b100, 0b110, 0b111, 0b101}, {0b010, 0b011, 0b111, 0b110}, {0b001, 0b101, 0b111, 0b011},
+};
+
+constexpr double cornerCoordinate(unsigned corner, int axis) { return (corner >> (2 - axis)) & 1; }
+
+// Record 4n + i is corner i of face n.
+constexpr std::array<faceCorner_s, 24> buildCubeCorners() {
+  std::array<faceCorner_s, 24> t{};
+  for (int n = 0; n < 6; n++)
+    for (int i = 0; i < 4; i++) {
+      faceCorner_s& r = t[4 * n + i];
+      for (int a = 0; a < 3; a++) {
+        r.base[a] = cornerCoordinate(cubeFaceCorners[n][i], a);
+        r.inset[a] = 1 - 2 * r.base[a];
+        r.bevel[a] = a == n % 3 ? 0 : r.inset[a];
+      }
+    }
+  return t;
+}
+
+constexpr std::array<faceCorner_s, 24> cubeCorners = buildCubeCorners();
+
+constexpr unsigned cubeRecord(unsigned corner, unsigned face) {
+  for (unsigned i = 0; i < 4; i++)
+    if (cubeFaceCorners[face][i] == corner) return 4 * face + i;
+  return ~0u;
+}
+
+struct cornerOnFace_s {
+  unsigned corner, face;
+};
+
+// The 12 edge quadrilaterals, then the 8 corner triangles (fourth entry
+// unused), as corner/face records.
+constexpr cornerOnFace_s cubeBevelRecords[20][4] = {
+    {{0b001, 0}, {0b000, 0}, {0b000, 1}, {0b001, 1}}, {{0b000, 0}, {0b010, 0}, {0b010, 2}, {0b000, 2}},
+    {{0b100, 1}, {0b000, 1}, {0b000, 2}, {0b100, 2}}, {{0b011, 0}, {0b001, 0}, {0b001, 5}, {0b011, 5}},
+    {{0b001, 1}, {0b101, 1}, {0b101, 5}, {0b001, 5}}, {{0b010, 0}, {0b011, 0}, {0b011, 4}, {0b010, 4}},
+    {{0b110, 2}, {0b010, 2}, {0b010, 4}, {0b110, 4}}, {{0b111, 4}, {0b011, 4}, {0b011, 5}, {0b111, 5}},
+    {{0b101, 1}, {0b100, 1}, {0b100, 3}, {0b101, 3}}, {{0b100, 2}, {0b110, 2}, {0b110, 3}, {0b100, 3}},
+    {{0b101, 3}, {0b111, 3}, {0b111, 5}, {0b101, 5}}, {{0b111, 3}, {0b110, 3}, {0b110, 4}, {0b111, 4}},
+    {{0b000, 0}, {0b000, 2}, {0b000, 1}},             {{0b001, 0}, {0b001, 1}, {0b001, 5}},
+    {{0b010, 0}, {0b010, 4}, {0b010, 2}},             {{0b011, 0}, {0b011, 5}, {0b011, 4}},
+    {{0b100, 1}, {0b100, 2}, {0b100, 3}},             {{0b101, 1}, {0b101, 3}, {0b101, 5}},
+    {{0b110, 2}, {0b110, 4}, {0b110, 3}},             {{0b111, 3}, {0b111, 4}, {0b111, 5}},
+};
+
+constexpr std::array<cellFace_s, 6> buildCubeFaces() {
+  std::array<cellFace_s, 6> t{};
+  for (unsigned n = 0; n < 6; n++) t[n] = {4, {4 * n, 4 * n + 1, 4 * n + 2, 4 * n + 3}};
+  return t;
+}
+
+constexpr std::array<cellFace_s, 20> buildCubeBevels() {
+  std::array<cellFace_s, 20> t{};
+  for (unsigned k = 0; k < 20; k++) {
+    t[k].count = k < 12 ? 4 : 3;
+    for (unsigned i = 0; i < t[k].count; i++)
+      t[k].corner[i] = cubeRecord(cubeBevelRecords[k][i].corner, cubeBevelRecords[k][i].face);
+  }
+  return t;
+}
+
+constexpr std::array<cellFace_s, 6> cubeFaces = buildCubeFaces();
+constexpr std::array<cellFace_s, 20> cubeBevels = buildCubeBevels();
 
 }  // namespace
 
@@ -228,3 +301,16 @@ void voxel_0_c::resizeInclude(int& px, int& py, int& pz) {
 bool voxel_0_c::validCoordinate(int, int, int) const { return true; }
 
 bool voxel_0_c::onGrid(int, int, int) const { return true; }
+
+void voxel_0_c::getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                                  std::vector<float>& corners) const {
+  static constexpr cellShape_s cube = {cubeCorners.data(), cubeFaces.data(), 6, cubeBevels.data(), 20};
+  const double origin[3] = {double(x), double(y), double(z)};
+  appendCellFace(cube, face, origin, bevel, offset, corners);
+}
+
+void voxel_0_c::calculateSize(float* x, float* y, float* z) const {
+  *x = float(sx);
+  *y = float(sy);
+  *z = float(sz);
+}

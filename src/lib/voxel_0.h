@@ -28,6 +28,12 @@ public:
   bool validCoordinate(int x, int y, int z) const override;
   bool onGrid(int x, int y, int z) const override;
 
+  // Face geometry: cell (x, y, z) is the unit cube from (x, y, z) to
+  // (x + 1, y + 1, z + 1); face n lies towards neighbour n.
+  void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                         std::vector<float>& corners) const override;
+  void calculateSize(float* x, float* y, float* z) const override;
+
   // M[trans] row by row (row r gives new coordinate r), trans below 48.
   static constexpr std::array<int, 9> matrix(unsigned int trans) {
     std::array<int, 9> m{};

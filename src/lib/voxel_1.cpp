@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "facecorner.h"
+
 namespace {
 
 // A neighbour of cell (x, y, z) at (x + dx, y + dy + ds·s, z + dz), s being
@@ -58,6 +60,102 @@ cell_s mapCell(unsigned trans, int64_t x, int64_t y, int64_t z) {
 
 // Padding that centres an extent in a larger old size.
 int64_t centring(int64_t extent, int64_t old) { return extent < old ? (old - extent) / 2 : 0; }
+
+// Corner points of a prism cell: A, G, B of an up-pointing cell (D, F, E of a
+// down-pointing one) at z = 0, then at z = 1.
+enum prismPoint_e : unsigned { A0, G0, B0, A1, G1, B1 };
+constexpr prismPoint_e D0 = A0, F0 = G0, E0 = B0, D1 = A1, F1 = G1, E1 = B1;
+
+// Which of a corner's three records (see voxel_1_c::faceRecord) belongs to
+// face n; the top face 3 takes the bottom face's slot.
+constexpr unsigned recordSlot[3][5] = {{0, 9, 1, 1, 2}, {0, 1, 2, 2, 9}, {9, 0, 1, 1, 2}};
+
+constexpr unsigned prismRecord(unsigned parity, prismPoint_e p, unsigned face) {
+  return 18 * parity + 9 * (p / 3) + 3 * (p % 3) + recordSlot[p % 3][face];
+}
+
+constexpr std::array<faceCorner_s, 36> buildPrismCorners() {
+  std::array<faceCorner_s, 36> t{};
+  for (unsigned r = 0; r < 36; r++) {
+    const std::array<double, 9> f = voxel_1_c::faceRecord(r);
+    for (int a = 0; a < 3; a++) {
+      t[r].base[a] = f[a];
+      t[r].inset[a] = f[3 + a];
+      t[r].bevel[a] = f[6 + a];
+    }
+  }
+  return t;
+}
+
+constexpr std::array<faceCorner_s, 36> prismCorners = buildPrismCorners();
+
+struct prismFaceList_s {
+  unsigned count;
+  prismPoint_e points[4];
+};
+
+// Per parity the faces towards the five neighbours.
+constexpr prismFaceList_s prismFaceLists[2][5] = {
+    {{4, {A0, A1, G1, G0}}, {4, {G0, G1, B1, B0}}, {3, {G0, B0, A0}}, {3, {G1, A1, B1}}, {4, {A0, B0, B1, A1}}},
+    {{4, {D0, F0, F1, D1}}, {4, {F0, E0, E1, F1}}, {3, {D0, E0, F0}}, {3, {D1, F1, E1}}, {4, {D0, D1, E1, E0}}},
+};
+
+struct pointOnFace_s {
+  prismPoint_e point;
+  unsigned face;
+};
+
+// Per parity the nine edge quadrilaterals, then the six corner triangles
+// (fourth entry unused).
+constexpr pointOnFace_s prismBevelLists[2][15][4] = {
+    {
+        {{A0, 0}, {G0, 0}, {G0, 2}, {A0, 2}}, {{A0, 2}, {B0, 2}, {B0, 4}, {A0, 4}},
+        {{A1, 0}, {A0, 0}, {A0, 4}, {A1, 4}}, {{G0, 1}, {B0, 1}, {B0, 2}, {G0, 2}},
+        {{G0, 0}, {G1, 0}, {G1, 1}, {G0, 1}}, {{B0, 1}, {B1, 1}, {B1, 4}, {B0, 4}},
+        {{G1, 0}, {A1, 0}, {A1, 3}, {G1, 3}}, {{B1, 3}, {A1, 3}, {A1, 4}, {B1, 4}},
+        {{B1, 1}, {G1, 1}, {G1, 3}, {B1, 3}}, {{A0, 0}, {A0, 2}, {A0, 4}},
+        {{G0, 0}, {G0, 1}, {G0, 2}},         {{B0, 1}, {B0, 4}, {B0, 2}},
+        {{A1, 0}, {A1, 4}, {A1, 3}},         {{G1, 0}, {G1, 3}, {G1, 1}},
+        {{B1, 1}, {B1, 3}, {B1, 4}},
+    },
+    {
+        {{F0, 0}, {D0, 0}, {D0, 2}, {F0, 2}}, {{E0, 2}, {D0, 2}, {D0, 4}, {E0, 4}},
+        {{D0, 0}, {D1, 0}, {D1, 4}, {D0, 4}}, {{E0, 1}, {F0, 1}, {F0, 2}, {E0, 2}},
+        {{F1, 0}, {F0, 0}, {F0, 1}, {F1, 1}}, {{E1, 1}, {E0, 1}, {E0, 4}, {E1, 4}},
+        {{D1, 0}, {F1, 0}, {F1, 3}, {D1, 3}}, {{D1, 3}, {E1, 3}, {E1, 4}, {D1, 4}},
+        {{F1, 1}, {E1, 1}, {E1, 3}, {F1, 3}}, {{D0, 0}, {D0, 4}, {D0, 2}},
+        {{F0, 0}, {F0, 2}, {F0, 1}},         {{E0, 1}, {E0, 2}, {E0, 4}},
+        {{D1, 0}, {D1, 3}, {D1, 4}},         {{F1, 0}, {F1, 1}, {F1, 3}},
+        {{E1, 1}, {E1, 4}, {E1, 3}},
+    },
+};
+
+struct prismTables_s {
+  cellFace_s faces[2][5];
+  cellFace_s bevels[2][15];
+};
+
+constexpr prismTables_s buildPrismTables() {
+  prismTables_s t{};
+  for (unsigned parity = 0; parity < 2; parity++) {
+    for (unsigned n = 0; n < 5; n++) {
+      const prismFaceList_s& l = prismFaceLists[parity][n];
+      t.faces[parity][n].count = l.count;
+      for (unsigned i = 0; i < l.count; i++) t.faces[parity][n].corner[i] = prismRecord(parity, l.points[i], n);
+    }
+    for (unsigned k = 0; k < 15; k++) {
+      cellFace_s& b = t.bevels[parity][k];
+      b.count = k < 9 ? 4 : 3;
+      for (unsigned i = 0; i < b.count; i++) {
+        const pointOnFace_s& e = prismBevelLists[parity][k][i];
+        b.corner[i] = prismRecord(parity, e.point, e.face);
+      }
+    }
+  }
+  return t;
+}
+
+constexpr prismTables_s prismTables = buildPrismTables();
 
 }  // namespace
 
@@ -223,3 +321,22 @@ void voxel_1_c::scale(unsigned int amount, bool grid) {
 bool voxel_1_c::validCoordinate(int, int, int) const { return true; }
 
 bool voxel_1_c::onGrid(int x, int y, int) const { return pointsUp(x, y); }
+
+void voxel_1_c::getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                                  std::vector<float>& corners) const {
+  const unsigned parity = pointsUp(x, y) ? 0 : 1;
+  const cellShape_s prism = {prismCorners.data(), prismTables.faces[parity], 5, prismTables.bevels[parity], 15};
+  const double origin[3] = {x * 0.5, y * ROW_HEIGHT, double(z)};
+  appendCellFace(prism, face, origin, bevel, offset, corners);
+}
+
+void voxel_1_c::calculateSize(float* x, float* y, float* z) const {
+  *x = float((double(sx) - 1) * 0.5 + 1);
+  *y = float(sy * ROW_HEIGHT);
+  *z = float(sz);
+}
+
+void voxel_1_c::recalcSpaceCoordinates(float* x, float* y, float*) const {
+  *x = *x * 0.5f;
+  *y = float(*y * ROW_HEIGHT);
+}

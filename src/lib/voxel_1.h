@@ -34,6 +34,13 @@ public:
   bool validCoordinate(int x, int y, int z) const override;
   bool onGrid(int x, int y, int z) const override;
 
+  // Face geometry: a prism of height 1 over an equilateral triangle of side
+  // 1 whose origin is (x / 2, y · √3/2, z); face n lies towards neighbour n.
+  void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                         std::vector<float>& corners) const override;
+  void calculateSize(float* x, float* y, float* z) const override;
+  void recalcSpaceCoordinates(float* x, float* y, float* z) const override;
+
   // M[trans] row by row, trans below 24: Rz(60°·i) for i < 6, Rz(60°·i)
   // after the half turn diag(-1, 1, -1) for 6 + i, and 12 + j is j after the
   // reflection x -> -x.

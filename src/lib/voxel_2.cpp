@@ -42,6 +42,17 @@ void checkLatticeHotspot(int64_t hx, int64_t hy, int64_t hz) { zx_assert(((hx+hy
 // Padding that centres an extent in a larger old size.
 int64_t centring(int64_t extent, int64_t old) { return extent < old ? (old - extent) / 2 : 0; }
 
+// Per face n, the rhombus towards neighbour n as integer offsets from the
+// doubled cell centre, in units of √2/4.
+constexpr int rhombusCorners[12][4][3] = {
+    {{0, -2, 0}, {-1, -1, 1}, {-2, 0, 0}, {-1, -1, -1}}, {{0, 2, 0}, {-1, 1, -1}, {-2, 0, 0}, {-1, 1, 1}},
+    {{0, -2, 0}, {1, -1, -1}, {2, 0, 0}, {1, -1, 1}},    {{0, 2, 0}, {1, 1, 1}, {2, 0, 0}, {1, 1, -1}},
+    {{-2, 0, 0}, {-1, 1, -1}, {0, 0, -2}, {-1, -1, -1}}, {{-2, 0, 0}, {-1, -1, 1}, {0, 0, 2}, {-1, 1, 1}},
+    {{2, 0, 0}, {1, -1, -1}, {0, 0, -2}, {1, 1, -1}},    {{2, 0, 0}, {1, 1, 1}, {0, 0, 2}, {1, -1, 1}},
+    {{0, 0, -2}, {1, -1, -1}, {0, -2, 0}, {-1, -1, -1}}, {{0, 0, 2}, {-1, -1, 1}, {0, -2, 0}, {1, -1, 1}},
+    {{0, 0, -2}, {-1, 1, -1}, {0, 2, 0}, {1, 1, -1}},    {{0, 0, 2}, {1, 1, 1}, {0, 2, 0}, {-1, 1, 1}},
+};
+
 }  // namespace
 
 bool voxel_2_c::getNeighbor(unsigned int index, unsigned int kind, int x, int y, int z, int* xn, int* yn,
@@ -190,3 +201,26 @@ void voxel_2_c::initHotspot() {
 bool voxel_2_c::validCoordinate(int x, int y, int z) const { return evenSum(x, y, z); }
 
 bool voxel_2_c::onGrid(int x, int y, int z) const { return evenSum(x, y, z); }
+
+Polyhedron* voxel_2_c::getWireframeMesh() const { return getDrawingMesh(); }
+
+void voxel_2_c::getConnectionFace(int x, int y, int z, int n, double, double, std::vector<float>& corners) const {
+  if (n < 0) return;
+  zx_assert(n < 12);
+  static const float s = float(std::sqrt(2.0) / 4);
+  const int c[3] = {x, y, z};
+  for (const auto& t : rhombusCorners[n])
+    for (int a = 0; a < 3; a++) corners.push_back(float(2 * c[a] + t[a]) * s + 0.5f);
+}
+
+void voxel_2_c::calculateSize(float* x, float* y, float* z) const {
+  *x = float((double(sx) - 1) * HALF_SQRT2 + 1);
+  *y = float((double(sy) - 1) * HALF_SQRT2 + 1);
+  *z = float((double(sz) - 1) * HALF_SQRT2 + 1);
+}
+
+void voxel_2_c::recalcSpaceCoordinates(float* x, float* y, float* z) const {
+  *x = float(*x * HALF_SQRT2);
+  *y = float(*y * HALF_SQRT2);
+  *z = float(*z * HALF_SQRT2);
+}

@@ -15,6 +15,8 @@ class voxel_2_c : public voxel_c {
 public:
   static constexpr unsigned int NUM_TRANSFORMATIONS = 120;
   static constexpr unsigned int NUM_TRANSFORMATIONS_MIRROR = 240;
+  // The distance of neighbouring cell centres along an axis, in mesh units.
+  static constexpr double HALF_SQRT2 = 0.7071067811865476;
 
   voxel_2_c(unsigned int x, unsigned int y, unsigned int z, const gridType_c* gt, voxel_type fill = 0)
       : voxel_c(x, y, z, gt, fill) {}
@@ -32,6 +34,16 @@ public:
   void initHotspot() override;
   bool validCoordinate(int x, int y, int z) const override;
   bool onGrid(int x, int y, int z) const override;
+
+  // The wireframe view shows the drawing mesh.
+  Polyhedron* getWireframeMesh() const override;
+  // Face geometry: a rhombic dodecahedron around (x, y, z) · √2/2 + 0.5 whose
+  // face n lies towards neighbour n; bevel and offset do not apply, and face
+  // 12 and above are refused.
+  void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                         std::vector<float>& corners) const override;
+  void calculateSize(float* x, float* y, float* z) const override;
+  void recalcSpaceCoordinates(float* x, float* y, float* z) const override;
 
   // 3·M[trans] row by row (row r gives new coordinate r), trans below 240:
   // every matrix entry is a whole number of thirds.

@@ -1,9 +1,12 @@
 #include "voxel_3.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "facecorner.h"
 
 namespace {
 
@@ -162,6 +165,45 @@ std::vector<subTetrahedron_s> enlargedBlock(int amount, bool grid) {
   return block;
 }
 
+// The corner numbers of cornersOf: the cube's centre M, the face centre F
+// and the edge's ends E1 and E2.
+enum tetraCorner_e { M, F, E1, E2 };
+
+// Keeps the first corner of a face and orders the two others so that the
+// face winds counter-clockwise seen from outside, i.e. from the side away
+// from the fourth corner.
+void windOutward(const tetraGrid::corners_s& k, int (&face)[3], int opposite) {
+  int u[3], v[3], w[3];
+  for (int i = 0; i < 3; i++) {
+    u[i] = k.c[face[1]][i] - k.c[face[0]][i];
+    v[i] = k.c[face[2]][i] - k.c[face[0]][i];
+    w[i] = k.c[opposite][i] - k.c[face[0]][i];
+  }
+  const int towardsOpposite = (u[1] * v[2] - u[2] * v[1]) * w[0] + (u[2] * v[0] - u[0] * v[2]) * w[1] +
+                              (u[0] * v[1] - u[1] * v[0]) * w[2];
+  if (towardsOpposite > 0) std::swap(face[1], face[2]);
+}
+
+// Face n of every tetrahedron lies towards neighbour n: 0 without E2 and
+// 1 without E1, both from M; 2 without M, from F; 3 without F, from E1.
+std::array<tetrahedronFaces_s, TETRAHEDRA> initTetra24FaceTable() {
+  std::array<tetrahedronFaces_s, TETRAHEDRA> table;
+  const int origin[3] = {0, 0, 0};
+  for (int r = 0; r < TETRAHEDRA; r++) {
+    const tetraGrid::corners_s k = cornersOf(positions[r], origin);
+    int faces[4][3] = {{M, F, E1}, {M, F, E2}, {F, E1, E2}, {E1, E2, M}};
+    const int opposite[4] = {E2, E1, M, F};
+    for (int f = 0; f < 4; f++) windOutward(k, faces[f], opposite[f]);
+    double corners[4][3];
+    for (int v = 0; v < 4; v++)
+      for (int i = 0; i < 3; i++) corners[v][i] = k.c[v][i];
+    table[r] = buildTetrahedronFaces(corners, faces);
+  }
+  return table;
+}
+
+const std::array<tetrahedronFaces_s, TETRAHEDRA> tetra24Faces = initTetra24FaceTable();
+
 }  // namespace
 
 namespace tetraGrid {
@@ -283,3 +325,25 @@ bool voxel_3_c::validCoordinate(int x, int y, int z) const {
 }
 
 bool voxel_3_c::onGrid(int x, int y, int z) const { return x % P == 0 && y % P == 0 && z % P == 0; }
+
+void voxel_3_c::getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                                  std::vector<float>& corners) const {
+  const int local[3] = {tetraGrid::floorMod(x, P), tetraGrid::floorMod(y, P), tetraGrid::floorMod(z, P)};
+  const int p = rowOf(local);
+  zx_assert(p != -1);
+  const double origin[3] = {2.0 * tetraGrid::floorDiv(x, P), 2.0 * tetraGrid::floorDiv(y, P),
+                            2.0 * tetraGrid::floorDiv(z, P)};
+  appendCellFace(tetra24Faces[p].shape(), face, origin, bevel, offset, corners);
+}
+
+void voxel_3_c::calculateSize(float* x, float* y, float* z) const {
+  *x = float(2 * ((sx + 4) / P));
+  *y = float(2 * ((sy + 4) / P));
+  *z = float(2 * ((sz + 4) / P));
+}
+
+void voxel_3_c::recalcSpaceCoordinates(float* x, float* y, float* z) const {
+  *x = float(*x * 0.4);
+  *y = float(*y * 0.4);
+  *z = float(*z * 0.4);
+}

@@ -29,6 +29,14 @@ public:
   bool transform(unsigned int nr) override;
   bool validCoordinate(int x, int y, int z) const override;
   bool onGrid(int x, int y, int z) const override;
+
+  // Face geometry: the cube (cx, cy, cz) = (x, y, z) / 5, rounded down, has
+  // edge 2 and its origin at 2 · (cx, cy, cz); face n of a tetrahedron lies
+  // towards neighbour n. A coordinate without a tetrahedron is refused.
+  void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                         std::vector<float>& corners) const override;
+  void calculateSize(float* x, float* y, float* z) const override;
+  void recalcSpaceCoordinates(float* x, float* y, float* z) const override;
 };
 
 // Box rules shared by both tetrahedral grids, whose patterns repeat every

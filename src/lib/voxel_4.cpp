@@ -1,8 +1,10 @@
 #include "voxel_4.h"
 
 #include <cstdint>
+#include <array>
 #include <vector>
 
+#include "facecorner.h"
 #include "voxel_3.h"
 
 namespace {
@@ -173,6 +175,53 @@ bool insideEnlarged(int parity, int old, int amount, int k, int l, int n, const 
   return true;
 }
 
+// Per parity and local position the four faces, each towards the neighbour
+// of its number, as cube corners written as the bits x, y, z and wound
+// counter-clockwise seen from outside.
+struct tetraFaceList_s {
+  int parity;
+  int local[3];
+  unsigned faces[4][3];
+};
+
+constexpr tetraFaceList_s tetraFaceLists[ROWS] = {
+    {0, {1, 1, 1}, {{0b000, 0b110, 0b101}, {0b000, 0b011, 0b110}, {0b000, 0b101, 0b011}, {0b101, 0b110, 0b011}}},
+    {0, {2, 0, 0}, {{0b000, 0b101, 0b110}, {0b000, 0b110, 0b100}, {0b100, 0b110, 0b101}, {0b000, 0b100, 0b101}}},
+    {0, {0, 2, 0}, {{0b000, 0b110, 0b011}, {0b000, 0b010, 0b110}, {0b010, 0b011, 0b110}, {0b000, 0b011, 0b010}}},
+    {0, {0, 0, 2}, {{0b000, 0b101, 0b001}, {0b000, 0b001, 0b011}, {0b000, 0b011, 0b101}, {0b001, 0b101, 0b011}}},
+    {0, {2, 2, 2}, {{0b110, 0b111, 0b101}, {0b110, 0b011, 0b111}, {0b101, 0b011, 0b110}, {0b101, 0b111, 0b011}}},
+    {1, {1, 1, 1}, {{0b100, 0b001, 0b010}, {0b100, 0b010, 0b111}, {0b100, 0b111, 0b001}, {0b010, 0b001, 0b111}}},
+    {1, {0, 0, 0}, {{0b100, 0b010, 0b001}, {0b000, 0b010, 0b100}, {0b000, 0b100, 0b001}, {0b000, 0b001, 0b010}}},
+    {1, {2, 2, 0}, {{0b100, 0b111, 0b010}, {0b100, 0b010, 0b110}, {0b100, 0b110, 0b111}, {0b010, 0b111, 0b110}}},
+    {1, {2, 0, 2}, {{0b100, 0b101, 0b001}, {0b100, 0b111, 0b101}, {0b100, 0b001, 0b111}, {0b001, 0b101, 0b111}}},
+    {1, {0, 2, 2}, {{0b010, 0b001, 0b011}, {0b010, 0b011, 0b111}, {0b010, 0b111, 0b001}, {0b001, 0b111, 0b011}}},
+};
+
+// The tables of every row (parity · 5 + position), corners numbered in the
+// order the face lists first name them.
+std::array<tetrahedronFaces_s, ROWS> initTetra5FaceTable() {
+  std::array<tetrahedronFaces_s, ROWS> table;
+  for (const tetraFaceList_s& l : tetraFaceLists) {
+    unsigned named[4];
+    int count = 0;
+    int faces[4][3];
+    for (int f = 0; f < 4; f++)
+      for (int i = 0; i < 3; i++) {
+        int c = 0;
+        while (c < count && named[c] != l.faces[f][i]) c++;
+        if (c == count) named[count++] = l.faces[f][i];
+        faces[f][i] = c;
+      }
+    double corners[4][3];
+    for (int c = 0; c < 4; c++)
+      for (int a = 0; a < 3; a++) corners[c][a] = (named[c] >> (2 - a)) & 1;
+    table[rowOf(l.parity, l.local)] = buildTetrahedronFaces(corners, faces);
+  }
+  return table;
+}
+
+const std::array<tetrahedronFaces_s, ROWS> tetra5Faces = initTetra5FaceTable();
+
 }  // namespace
 
 bool voxel_4_c::getNeighbor(unsigned int index, unsigned int kind, int x, int y, int z, int* xn, int* yn,
@@ -251,4 +300,25 @@ bool voxel_4_c::validCoordinate(int x, int y, int z) const { return rowAt(x, y, 
 bool voxel_4_c::onGrid(int x, int y, int z) const {
   if (x % B != 0 || y % B != 0 || z % B != 0) return false;
   return ((x / B + y / B + z / B) & 1) == 0;
+}
+
+void voxel_4_c::getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                                  std::vector<float>& corners) const {
+  const int p = rowAt(x, y, z);
+  zx_assert(p != -1);
+  const double origin[3] = {double(tetraGrid::floorDiv(x, B)), double(tetraGrid::floorDiv(y, B)),
+                            double(tetraGrid::floorDiv(z, B))};
+  appendCellFace(tetra5Faces[p].shape(), face, origin, bevel, offset, corners);
+}
+
+void voxel_4_c::calculateSize(float* x, float* y, float* z) const {
+  *x = float((sx + 2) / BLOCK);
+  *y = float((sy + 2) / BLOCK);
+  *z = float((sz + 2) / BLOCK);
+}
+
+void voxel_4_c::recalcSpaceCoordinates(float* x, float* y, float* z) const {
+  *x = *x / 3.0f;
+  *y = *y / 3.0f;
+  *z = *z / 3.0f;
 }

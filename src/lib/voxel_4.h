@@ -30,6 +30,14 @@ public:
   bool transform(unsigned int nr) override;
   bool validCoordinate(int x, int y, int z) const override;
   bool onGrid(int x, int y, int z) const override;
+
+  // Face geometry: the unit cube (x, y, z) / 3, rounded down; face n of a
+  // tetrahedron lies towards neighbour n. A coordinate without a tetrahedron
+  // is refused.
+  void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
+                         std::vector<float>& corners) const override;
+  void calculateSize(float* x, float* y, float* z) const override;
+  void recalcSpaceCoordinates(float* x, float* y, float* z) const override;
 };
 
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <source_location>
 
@@ -158,31 +159,57 @@ public:
   verdict_t verdict(unsigned char trans) const {
     if (!usable) return UNDECIDED;
     if (trans == 0) return NOT_SMALLER;  // the identity is the assembly itself
-    point_t shift;
+    // A mirrored variant may still be dropped, so it is only ruled out here.
+    const bool mirrored = trans >= sym->getNumTransformations();
+    // The transformation is compared first: the position is worked out only on a tie.
+    const std::optional<unsigned char> t = finalTransformation(trans);
+    if (!t) return UNDECIDED;
+    if (*t != own.transformation) return *t > own.transformation ? NOT_SMALLER : mirrored ? UNDECIDED : SMALLER;
     placement_c turned = own;
-    if (!resultShift(res, trans, shift) || !turnPlacement(sym, res, shape, trans, shift, turned)) return UNDECIDED;
-    if (trans >= sym->getNumTransformations()) return mirroredVerdict(trans, shift, turned);
+    if (!finalPlacement(trans, turned)) return UNDECIDED;
     const int c = comparePlacements(turned, own);
-    return c < 0 ? SMALLER : c > 0 ? NOT_SMALLER : UNDECIDED;
+    return c > 0 ? NOT_SMALLER : c < 0 && !mirrored ? SMALLER : UNDECIDED;
   }
 
 private:
-  // Under a mirrored transformation the mirror pass may hand the pivot's
-  // entry to its partner.
-  verdict_t mirroredVerdict(unsigned char trans, point_t shift, placement_c turned) const {
+  // The smallest transformation giving the shape the cells of t followed by
+  // trans; UNPLACED_TRANS when the combination does not exist.
+  unsigned char turnedTransformation(const voxel_c* s, unsigned char t, unsigned char trans) const {
+    const unsigned char u = sym->transAdd(t, trans);
+    return u == UNPLACED_TRANS ? UNPLACED_TRANS : minimized(s, u);
+  }
+
+  // The pivot entry's transformation in the turned variant: UNPLACED_TRANS
+  // when the pivot ends up unplaced or the variant is dropped, none when
+  // only the full test can tell. Under a mirrored transformation the mirror
+  // pass may hand the pivot's entry to its partner.
+  std::optional<unsigned char> finalTransformation(unsigned char trans) const {
     const unsigned int n = sym->getNumTransformations();
-    if (turned.transformation >= n) {
-      // Without a partner the pass stops at the pivot at the latest and the
-      // variant, still mirrored, is dropped; an unplaced partner takes over
-      // the pivot's cells and the unplaced pivot compares greater.
-      if (!hasPartner || partner.transformation == UNPLACED_TRANS) return NOT_SMALLER;
-      placement_c p = partner;
-      if (!turnPlacement(sym, res, partnerShape, trans, shift, p) || p.transformation < n) return UNDECIDED;
-      if (!partnerPlacement(sym, partnerShape, p, shape, pairTrans, turned)) return UNDECIDED;
-    } else if (hasPartner) {
-      return UNDECIDED;
-    }
-    return comparePlacements(turned, own) > 0 ? NOT_SMALLER : UNDECIDED;
+    const unsigned char m = turnedTransformation(shape, own.transformation, trans);
+    if (m == UNPLACED_TRANS) return std::nullopt;
+    if (trans < n) return m;
+    if (m < n) return hasPartner ? std::nullopt : std::optional<unsigned char>(m);
+    // Without a partner the pass stops at the pivot at the latest and the
+    // variant, still mirrored, is dropped; an unplaced partner takes over
+    // the pivot's cells.
+    if (!hasPartner || partner.transformation == UNPLACED_TRANS) return UNPLACED_TRANS;
+    const unsigned char mb = turnedTransformation(partnerShape, partner.transformation, trans);
+    if (mb == UNPLACED_TRANS || mb < n) return std::nullopt;
+    const unsigned char u = sym->transAdd(pairTrans, mb);
+    if (u == UNPLACED_TRANS) return std::nullopt;
+    return minimized(shape, u);
+  }
+
+  // The whole pivot entry in the turned variant, for a transformation that
+  // finalTransformation answered with a placed one.
+  bool finalPlacement(unsigned char trans, placement_c& turned) const {
+    point_t shift;
+    if (!resultShift(res, trans, shift)) return false;
+    if (trans < sym->getNumTransformations() || !hasPartner)
+      return turnPlacement(sym, res, shape, trans, shift, turned);
+    placement_c p = partner;
+    return turnPlacement(sym, res, partnerShape, trans, shift, p) &&
+           partnerPlacement(sym, partnerShape, p, shape, pairTrans, turned);
   }
 
   const symmetries_c* sym;

@@ -142,6 +142,40 @@ TEST(RotationDuplicates, PivotShortcutAnswersAsTheBuiltVariantsWithAPartOfTwoPie
   expectSameAnswers(t, twins);
 }
 
+// A result whose only symmetry is a mirror plane, x -> 3 - x, cut into
+// pieces on one side of the plane and their mirror images on the other:
+// every variant but the identity is a mirrored one, and chiral pieces have
+// mirror partners, so the answers hang on how partners swap places.
+TEST(RotationDuplicates, PivotShortcutAnswersAsTheBuiltVariantsUnderAMirrorPlaneOnly) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::set<Cell> half;
+    for (int z = 0; z < 2; z++)
+      for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 2; x++)
+          if (x + y + z != 0) half.insert({x, y, z});
+    std::vector<CellSet> blocks;
+    while (blocks.empty()) blocks = cutIntoBlocks(rng, half, 3);
+    TestPuzzle t;
+    Cells result;
+    for (const Cell& c : half) {
+      result.push_back({unsigned(c[0]), unsigned(c[1]), unsigned(c[2])});
+      result.push_back({unsigned(3 - c[0]), unsigned(c[1]), unsigned(c[2])});
+    }
+    t.result(result);
+    for (const CellSet& block : blocks)
+      for (bool mirrored : {false, true}) {
+        Cells cells;
+        for (const Cell& c : block)
+          cells.push_back({unsigned(mirrored ? 3 - c[0] : c[0]), unsigned(c[1]), unsigned(c[2])});
+        t.piece(cells);
+      }
+    for (unsigned s = 0; s < t.puzzle->getNumberOfShapes(); s++) t.puzzle->getShape(s)->initHotspot();
+    expectSameAnswers(t);
+  }
+}
+
 class RotationDuplicateGrids : public ::testing::TestWithParam<SymmetricCase> {};
 
 TEST_P(RotationDuplicateGrids, PivotShortcutAnswersAsTheBuiltVariants) { expectSameAnswers(cutBox(GetParam())); }

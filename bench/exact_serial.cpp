@@ -1,6 +1,8 @@
 // Serial linked exact-cover search on two well-known puzzles: the twelve
-// pentominoes in a 6x10 box and the Soma cube. Each run prints the number of
-// assemblies, the search steps and the seconds of the search.
+// pentominoes in a 6x10 box and the Soma cube, and the whole Soma solve on
+// one thread as a solve runs it (the bitset engine where it fits). Each run
+// prints the number of assemblies, the search steps and the seconds from
+// building the matrix to the end of the search.
 
 #include "../tests/cpp/exact/test_puzzles.h"
 
@@ -11,7 +13,7 @@
 
 namespace {
 
-void solveSerially(benchmark::State& state, zxtest::TestPuzzle (*make)(), const char* name) {
+void solveSerially(benchmark::State& state, zxtest::TestPuzzle (*make)(), const char* name, bool linked = true) {
   zxtest::TestPuzzle puzzle = make();
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -20,7 +22,16 @@ void solveSerially(benchmark::State& state, zxtest::TestPuzzle (*make)(), const 
       state.SkipWithError("matrix not built");
       return;
     }
-    const size_t assemblies = zxtest::collect(solver).size();
+    size_t assemblies = 0;
+    if (linked) {
+      assemblies = zxtest::collect(solver).size();
+    } else {
+      solver.setNumThreads(1);
+      solver.assemble([&](std::unique_ptr<assembly_c>) {
+        assemblies++;
+        return true;
+      });
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.counters["assemblies"] = double(assemblies);
     state.counters["iterations"] = double(solver.getIterations());
@@ -35,9 +46,14 @@ void pentominoes6x10(benchmark::State& state) {
 
 void somaCube(benchmark::State& state) { solveSerially(state, zxtest::somaCube, "soma cube"); }
 
+void somaCubeWholeSolve(benchmark::State& state) {
+  solveSerially(state, zxtest::somaCube, "soma cube, whole solve", false);
+}
+
 }  // namespace
 
 BENCHMARK(pentominoes6x10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(somaCube)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(somaCubeWholeSolve)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <source_location>
 
@@ -71,6 +72,39 @@ bool partnerPlacement(const symmetries_c* sym, const voxel_c* from, const placem
   return true;
 }
 
+// The shift that moves the result, turned by trans, back onto the cells of
+// the unturned one. False when the result cannot take trans.
+bool resultShift(const voxel_c* res, unsigned char trans, point_t& shift) {
+  point_t resHotspot, resCorner, turnedCorner;
+  if (!hotspot(res, trans, resHotspot)) return false;
+  if (!lowerCorner(res, trans, turnedCorner) || !lowerCorner(res, 0, resCorner)) return false;
+  point_t p = {res->getHx(), res->getHy(), res->getHz()};
+  res->transformPoint(&p.x, &p.y, &p.z, trans);
+  shift = resHotspot - p + resCorner - turnedCorner;
+  return true;
+}
+
+// Turns the placed entry pl of a piece of the given shape with the whole
+// assembly, keeping its transformation the smallest one that gives the same
+// cells. False when a needed transformation does not exist.
+bool turnPlacement(const symmetries_c* sym, const voxel_c* res, const voxel_c* shape, unsigned char trans,
+                   point_t shift, placement_c& pl) {
+  point_t pos = {pl.x, pl.y, pl.z};
+  res->transformPoint(&pos.x, &pos.y, &pos.z, trans);
+  pos = pos + shift;
+  unsigned char t = sym->transAdd(pl.transformation, trans);
+  if (t == UNPLACED_TRANS) return false;
+  const unsigned char m = minimized(shape, t);
+  if (m != t) {
+    point_t offT, offM;
+    if (!cornerOffset(shape, t, offT) || !cornerOffset(shape, m, offM)) return false;
+    pos = pos + offT - offM;
+    t = m;
+  }
+  pl = placement_c(t, pos.x, pos.y, pos.z);
+  return true;
+}
+
 // Calls f(part, first, placedCount) for each part's run of pieces, with
 // placedCount the number of placed entries before the first unplaced one,
 // until f answers false.
@@ -85,6 +119,109 @@ void forEachRun(const std::vector<placement_c>& placements, const problem_c& puz
     first += puz.getPartMaximum(part);
   }
 }
+
+// Decides the duplicate test for one transformation from the pivot entry
+// alone where that is enough, so most variants are never built. It follows
+// where the pivot ends up, which needs a pivot whose part has one piece (no
+// sorting moves it) in an assembly of rotations; with a mirrored
+// transformation it only rules variants out, because the built variant may
+// still be dropped.
+class pivotProbe {
+public:
+  enum verdict_t { SMALLER, NOT_SMALLER, UNDECIDED };
+
+  pivotProbe(const std::vector<placement_c>& placements, const symmetries_c* sym, const problem_c& puz,
+             unsigned int pivot, const mirrorInfo_c* mir)
+      : sym(sym), res(getResultShape(puz)), own(UNPLACED_TRANS, 0, 0, 0), partner(UNPLACED_TRANS, 0, 0, 0) {
+    if (pivot >= placements.size() || placements[pivot].transformation == UNPLACED_TRANS) return;
+    const unsigned int n = sym->getNumTransformations();
+    for (const placement_c& p : placements)
+      if (p.transformation != UNPLACED_TRANS && p.transformation >= n) return;
+    const unsigned int part = puz.getPartIdToPieceId(pivot);
+    if (puz.getPartMaximum(part) != 1) return;
+    own = placements[pivot];
+    shape = puz.getPartShape(part);
+
+    unsigned int b, back;
+    unsigned char t;
+    hasPartner = mir && mir->getPieceInfo(pivot, &b, &pairTrans);
+    if (hasPartner) {
+      // a list whose pairs do not point back is left to the full test and its checks
+      if (b >= placements.size() || !mir->getPieceInfo(b, &back, &t) || back != pivot) return;
+      const unsigned int partnerPart = puz.getPartIdToPieceId(b);
+      if (puz.getPartMaximum(partnerPart) != 1) return;
+      partner = placements[b];
+      partnerShape = puz.getPartShape(partnerPart);
+    }
+    usable = true;
+  }
+
+  verdict_t verdict(unsigned char trans) const {
+    if (!usable) return UNDECIDED;
+    if (trans == 0) return NOT_SMALLER;  // the identity is the assembly itself
+    // A mirrored variant may still be dropped, so it is only ruled out here.
+    const bool mirrored = trans >= sym->getNumTransformations();
+    // The transformation is compared first: the position is worked out only on a tie.
+    const std::optional<unsigned char> t = finalTransformation(trans);
+    if (!t) return UNDECIDED;
+    if (*t != own.transformation) return *t > own.transformation ? NOT_SMALLER : mirrored ? UNDECIDED : SMALLER;
+    placement_c turned = own;
+    if (!finalPlacement(trans, turned)) return UNDECIDED;
+    const int c = comparePlacements(turned, own);
+    return c > 0 ? NOT_SMALLER : c < 0 && !mirrored ? SMALLER : UNDECIDED;
+  }
+
+private:
+  // The smallest transformation giving the shape the cells of t followed by
+  // trans; UNPLACED_TRANS when the combination does not exist.
+  unsigned char turnedTransformation(const voxel_c* s, unsigned char t, unsigned char trans) const {
+    const unsigned char u = sym->transAdd(t, trans);
+    return u == UNPLACED_TRANS ? UNPLACED_TRANS : minimized(s, u);
+  }
+
+  // The pivot entry's transformation in the turned variant: UNPLACED_TRANS
+  // when the pivot ends up unplaced or the variant is dropped, none when
+  // only the full test can tell. Under a mirrored transformation the mirror
+  // pass may hand the pivot's entry to its partner.
+  std::optional<unsigned char> finalTransformation(unsigned char trans) const {
+    const unsigned int n = sym->getNumTransformations();
+    const unsigned char m = turnedTransformation(shape, own.transformation, trans);
+    if (m == UNPLACED_TRANS) return std::nullopt;
+    if (trans < n) return m;
+    if (m < n) return hasPartner ? std::nullopt : std::optional<unsigned char>(m);
+    // Without a partner the pass stops at the pivot at the latest and the
+    // variant, still mirrored, is dropped; an unplaced partner takes over
+    // the pivot's cells.
+    if (!hasPartner || partner.transformation == UNPLACED_TRANS) return UNPLACED_TRANS;
+    const unsigned char mb = turnedTransformation(partnerShape, partner.transformation, trans);
+    if (mb == UNPLACED_TRANS || mb < n) return std::nullopt;
+    const unsigned char u = sym->transAdd(pairTrans, mb);
+    if (u == UNPLACED_TRANS) return std::nullopt;
+    return minimized(shape, u);
+  }
+
+  // The whole pivot entry in the turned variant, for a transformation that
+  // finalTransformation answered with a placed one.
+  bool finalPlacement(unsigned char trans, placement_c& turned) const {
+    point_t shift;
+    if (!resultShift(res, trans, shift)) return false;
+    if (trans < sym->getNumTransformations() || !hasPartner)
+      return turnPlacement(sym, res, shape, trans, shift, turned);
+    placement_c p = partner;
+    return turnPlacement(sym, res, partnerShape, trans, shift, p) &&
+           partnerPlacement(sym, partnerShape, p, shape, pairTrans, turned);
+  }
+
+  const symmetries_c* sym;
+  const voxel_c* res;
+  bool usable = false;
+  placement_c own;
+  const voxel_c* shape = nullptr;
+  bool hasPartner = false;
+  unsigned char pairTrans = 0;
+  placement_c partner;
+  const voxel_c* partnerShape = nullptr;
+};
 
 void assemblyError(xmlParser_c& pars, const char* message) { pars.exception(message); }
 
@@ -246,33 +383,14 @@ bool assembly_c::transform(unsigned char trans, const problem_c& puz, const mirr
   zx_assert((trans < sym->getNumTransformations()) || mir);
 
   const voxel_c* res = getResultShape(puz);
-  point_t resHotspot, resCorner, turnedCorner;
-  if (!hotspot(res, trans, resHotspot)) return false;
-  if (!lowerCorner(res, trans, turnedCorner) || !lowerCorner(res, 0, resCorner)) return false;
-  point_t p = {res->getHx(), res->getHy(), res->getHz()};
-  res->transformPoint(&p.x, &p.y, &p.z, trans);
-  // moves the turned result back onto the cells of the unturned one
-  const point_t shift = resHotspot - p + resCorner - turnedCorner;
+  point_t shift;
+  if (!resultShift(res, trans, shift)) return false;
 
   bool ok = true;
   forEachRun(placements, puz, [&](unsigned int part, unsigned int first, unsigned int placed) {
     const voxel_c* shape = puz.getPartShape(part);
-    for (unsigned int i = first; i < first + placed; i++) {
-      placement_c& pl = placements[i];
-      point_t pos = {pl.x, pl.y, pl.z};
-      res->transformPoint(&pos.x, &pos.y, &pos.z, trans);
-      pos = pos + shift;
-      unsigned char t = sym->transAdd(pl.transformation, trans);
-      if (t == UNPLACED_TRANS) return ok = false;
-      unsigned char m = minimized(shape, t);
-      if (m != t) {
-        point_t offT, offM;
-        if (!cornerOffset(shape, t, offT) || !cornerOffset(shape, m, offM)) return ok = false;
-        pos = pos + offT - offM;
-        t = m;
-      }
-      pl = placement_c(t, pos.x, pos.y, pos.z);
-    }
+    for (unsigned int i = first; i < first + placed; i++)
+      if (!turnPlacement(sym, res, shape, trans, shift, placements[i])) return ok = false;
     return true;
   });
   if (!ok) return false;
@@ -375,8 +493,15 @@ bool assembly_c::smallerRotationExists(const problem_c& puz, unsigned int pivot,
   const unsigned int count = mir ? sym->getNumTransformationsMirror() : n;
   const symmetries_t resultSym = getResultShape(puz)->selfSymmetries();
 
+  const pivotProbe probe(placements, sym, puz, pivot, mir);
   for (unsigned int t = 0; t < count; t++) {
-    if (!complete && !sym->symmetrieContainsTransformation(resultSym, t)) continue;
+    // the shifts of the complete test move the pivot, so only the plain test asks the probe
+    if (!complete) {
+      if (!sym->symmetrieContainsTransformation(resultSym, t)) continue;
+      const pivotProbe::verdict_t v = probe.verdict(t);
+      if (v == pivotProbe::SMALLER) return true;
+      if (v == pivotProbe::NOT_SMALLER) continue;
+    }
     assembly_c tmp(this);
     if (complete) {
       if (!tmp.transform(t, puz, mir)) continue;

@@ -40,19 +40,30 @@ __attribute__((target("avx2"))) inline unsigned int closeRowAvx2(unsigned int* r
   }
   return c;
 }
-}  // namespace
 
-void closure_full_plain(unsigned int* m, unsigned int n) {
+// The plain closure of an n × n matrix whose entry (r, c) lies at
+// m[r * rowStride + c * colStride]; inlined, so that a contiguous matrix
+// gets a loop over adjacent entries.
+__attribute__((always_inline)) inline void closeStrided(unsigned int* m, unsigned int n, size_t rowStride,
+                                                        size_t colStride) {
   for (unsigned int p = 0; p < n; p++) {
-    const unsigned int* pivotRow = m + size_t(p) * n;
+    const unsigned int* pivotRow = m + p * rowStride;
     for (unsigned int r = 0; r < n; r++) {
       if (r == p) continue;
-      unsigned int* row = m + size_t(r) * n;
-      const unsigned int w = row[p];
-      if (w <= maxFirstLeg) closeRowTail(row, pivotRow, w, 0, n);
+      unsigned int* row = m + r * rowStride;
+      const unsigned int w = row[p * colStride];
+      if (w > maxFirstLeg) continue;
+      for (size_t c = 0; c < n * colStride; c += colStride) row[c] = std::min(row[c], w + pivotRow[c]);
     }
   }
 }
+}  // namespace
+
+void closure_full_strided(unsigned int* m, unsigned int n, size_t rowStride, size_t colStride) {
+  closeStrided(m, n, rowStride, colStride);
+}
+
+void closure_full_plain(unsigned int* m, unsigned int n) { closeStrided(m, n, n, 1); }
 
 __attribute__((target("avx2"))) void closure_full_helper2(unsigned int* m, unsigned int n) {
   for (unsigned int p = 0; p < n; p++) {
@@ -205,6 +216,14 @@ void movementAnalysator_c::prepareIncremental(const std::vector<unsigned int>& c
 
 void movementAnalysator_c::closureFull() {
   const unsigned int n = unsigned(piececount);
+  // Below the 8 lanes of the narrower vector form no vector step would run,
+  // and copying the slices out and back would cost more than closing them
+  // where they lie.
+  if (n < 8) {
+    for (unsigned int d = 0; d < dirs; d++)
+      closure_full_strided(&entry(matrix, 0, 0, d), n, size_t(piecenumber) * dirs, dirs);
+    return;
+  }
   if (closureBuffer.size() < size_t(n) * n) closureBuffer.resize(size_t(n) * n);
   unsigned int* buf = closureBuffer.data();
   for (unsigned int d = 0; d < dirs; d++) {

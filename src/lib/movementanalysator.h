@@ -1,6 +1,7 @@
 #ifndef ZARVIX_MOVEMENTANALYSATOR_H
 #define ZARVIX_MOVEMENTANALYSATOR_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -19,6 +20,10 @@ class disassemblerNode_c;
 void closure_full_helper(unsigned int* m, unsigned int n);
 void closure_full_helper2(unsigned int* m, unsigned int n);
 void closure_full_plain(unsigned int* m, unsigned int n);
+// The plain form on an n × n matrix whose entry (r, c) lies at
+// m[r * rowStride + c * colStride], such as one direction's slice of the
+// free-distance matrix.
+void closure_full_strided(unsigned int* m, unsigned int n, size_t rowStride, size_t colStride);
 
 // The move generator of the disassembler: hands out the successors of a
 // search node one at a time, from a matrix of free distances between every

@@ -310,16 +310,6 @@ voxel_c* problem_c::getPartShape(unsigned int partID) {
   return puzzle.getShape(parts[partID]->shapeId);
 }
 
-unsigned int problem_c::getPartMinimum(unsigned int partID) const {
-  zx_assert(partID < parts.size());
-  return parts[partID]->min;
-}
-
-unsigned int problem_c::getPartMaximum(unsigned int partID) const {
-  zx_assert(partID < parts.size());
-  return parts[partID]->max;
-}
-
 std::pair<unsigned int, unsigned int> problem_c::pieceLocation(unsigned int piece) const {
   unsigned int shape = 0;
   while (shape < parts.size() && piece >= parts[shape]->max) piece -= parts[shape++]->max;

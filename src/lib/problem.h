@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "assembler.h"
+#include "assertion.h"
 #include "assembly.h"
 #include "disassembly.h"
 #include "solution.h"
@@ -77,8 +78,15 @@ public:
   bool usesShape(unsigned int shape) const;
   const voxel_c* getPartShape(unsigned int partID) const;
   voxel_c* getPartShape(unsigned int partID);
-  unsigned int getPartMinimum(unsigned int partID) const;
-  unsigned int getPartMaximum(unsigned int partID) const;
+  // inline: the duplicate test and the disassembler walk the parts per assembly
+  unsigned int getPartMinimum(unsigned int partID) const {
+    zx_assert(partID < parts.size());
+    return parts[partID]->min;
+  }
+  unsigned int getPartMaximum(unsigned int partID) const {
+    zx_assert(partID < parts.size());
+    return parts[partID]->max;
+  }
   unsigned int getPartIdToPieceId(unsigned int piece) const;
   unsigned int getPartIndexToPieceId(unsigned int piece) const;
 

@@ -18,6 +18,6 @@ run_suite "$ZX_ROOT/build/release" ""
 # Debug keeps every check; -O1 keeps the larger searches within their timeouts.
 run_suite "$ZX_ROOT/build/asan" "-L cpp" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DZARVIX_SANITIZE=address,undefined -DZARVIX_BUILD_MODULE=OFF -DZARVIX_BUILD_BENCH=OFF
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite "$ZX_ROOT/build/tsan" "-R ^(exact|huang|top)\." \
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite "$ZX_ROOT/build/tsan" "-R ^(exact|huang|top|cubemesh)\." \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIX_SANITIZE=thread -DZARVIX_BUILD_MODULE=OFF -DZARVIX_BUILD_BENCH=OFF
 echo "all test suites passed"

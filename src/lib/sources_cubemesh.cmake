@@ -1,0 +1,3 @@
+set(ZX_CUBEMESH_SOURCES
+  cubevertexbodies.cpp
+  cubevertexbodies_data.cpp)

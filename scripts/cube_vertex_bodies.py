@@ -14,8 +14,10 @@ union of convex polytopes whose planes have offsets linear in (1, g, r):
   taking r off both faces at each edge and a corner plane where three edges
   meet;
 - in the chamfered table also, along every concave edge, the prism that fills
-  it to the chamfer plane at r from the edge, and at a concave corner with
-  all seven other cells the tetrahedron up to the corner plane.
+  it to the chamfer plane at r from the edge (an edge that ends at a face of
+  the piece stops r short of it, where that face's bevels begin), and at a
+  concave corner with all seven other cells the tetrahedron up to the corner
+  plane.
 
 The faces of the union inside the cube are cut out of the polytope faces with
 floating-point decisions at one sample (g, r); every vertex is the meeting
@@ -236,15 +238,12 @@ def edge_fill(planes, cells, k, u, v, side, sigma, mu, mv):
         starts.append(-1)
     start = max(starts) if starts else 0
     tu, tv = (1 if mu == 1 else -1), (1 if mv == 1 else -1)
-    fill = [planes.add(unit_axis(u, -tu), (-tu, 1, 0)),
+    # An edge that ends at a face stops where the bevels of that face begin.
+    end_r = 1 if start == 1 else 0
+    return [planes.add(unit_axis(u, -tu), (-tu, 1, 0)),
             planes.add(unit_axis(v, -tv), (-tv, 1, 0)),
             planes.add(add(unit_axis(u, tu), unit_axis(v, tv)), (tu + tv, -2, 1)),
-            planes.add(unit_axis(k, -sigma), (-sigma, -start, 0))]
-    if start == 1:
-        # The bevels of the face that ends the edge run on across the fill.
-        for w, tw in ((u, tu), (v, tv)):
-            fill.append(planes.add(add(unit_axis(k, -sigma), unit_axis(w, tw)), (tw - sigma, -2, -1)))
-    return fill
+            planes.add(unit_axis(k, -sigma), (-sigma, -start, -end_r))]
 
 
 def piece_solids(planes, mask, chamfered):

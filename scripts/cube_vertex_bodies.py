@@ -587,7 +587,11 @@ def number(x):
     return text[:-2] if text.endswith(".0") else text
 
 
-def write_row(out, name, lo, hi, faces):
+def write_row(out, written, name, lo, hi, faces):
+    """The row's entry; its arrays are written once for all rows of the same body."""
+    if faces in written:
+        return row_entry(lo, hi, written[faces])
+    written[faces] = name
     vertices = []
     index = {}
     for loop in faces:
@@ -607,9 +611,15 @@ def write_row(out, name, lo, hi, faces):
     out.append("const int %s_faceStart[] = {%s};" % (name, ", ".join(map(str, starts))))
     out.append("const int %s_faceCorners[] = {%s};" % (name, ", ".join(map(str, corners))))
     out.append("const int %s_triangleStart[] = {%s};" % (name, ", ".join("0" for _ in starts)))
+    out.append("const int %s_vertexCount = %d;" % (name, len(vertices)))
+    out.append("const int %s_faceCount = %d;" % (name, len(faces)))
     out.append("")
-    return ("  {%s, %s, %d, %s_coefficients, %d, %s_faceStart, %s_faceCorners, %s_triangleStart, nullptr},"
-            % (lo, hi, len(vertices), name, len(faces), name, name, name))
+    return row_entry(lo, hi, name)
+
+
+def row_entry(lo, hi, name):
+    return ("  {%s, %s, %s_vertexCount, %s_coefficients, %s_faceCount, %s_faceStart, %s_faceCorners,"
+            " %s_triangleStart, nullptr}," % ((lo, hi) + (name,) * 6))
 
 
 def generate():
@@ -617,13 +627,14 @@ def generate():
            "// Rows per class: r/g range, vertices (constant, g and r factor per axis), faces.",
            '#include "cubevertexbodies.h"', "", "namespace {", ""]
     tables = []
+    written = {}
     for table in ("CHAMFERED_VERTEX_BODIES", "PLAIN_VERTEX_BODIES"):
         prefix = table.split("_")[0].lower()
         classes = []
         for mask in CLASS_MASKS:
             entries = []
             for i, (lo, hi, faces) in enumerate(table_rows(table, mask)):
-                entries.append(write_row(out, "%s%d_%d" % (prefix, mask, i), lo, hi, faces))
+                entries.append(write_row(out, written, "%s%d_%d" % (prefix, mask, i), lo, hi, faces))
             out.append("const vertexBody_s %s%d[] = {" % (prefix, mask))
             out += entries
             out.append("};")

@@ -21,9 +21,11 @@ const double chamfered1_0_coefficients[] = {
 const int chamfered1_0_faceStart[] = {0, 4, 8, 12, 16, 19, 23, 27};
 const int chamfered1_0_faceCorners[] = {0, 1, 2, 3, 3, 2, 4, 5, 6, 5, 4, 7, 1, 8, 9, 2, 2, 9, 4, 7, 4, 9, 10, 11, 10, 9, 8};
 const int chamfered1_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered1_0_vertexCount = 12;
+const int chamfered1_0_faceCount = 7;
 
 const vertexBody_s chamfered1[] = {
-  {0, 6, 12, chamfered1_0_coefficients, 7, chamfered1_0_faceStart, chamfered1_0_faceCorners, chamfered1_0_triangleStart, nullptr},
+  {0, 6, chamfered1_0_vertexCount, chamfered1_0_coefficients, chamfered1_0_faceCount, chamfered1_0_faceStart, chamfered1_0_faceCorners, chamfered1_0_triangleStart, nullptr},
 };
 
 const double chamfered3_0_coefficients[] = {
@@ -39,9 +41,11 @@ const double chamfered3_0_coefficients[] = {
 const int chamfered3_0_faceStart[] = {0, 4, 8, 12};
 const int chamfered3_0_faceCorners[] = {0, 1, 2, 3, 3, 2, 4, 5, 6, 5, 4, 7};
 const int chamfered3_0_triangleStart[] = {0, 0, 0, 0};
+const int chamfered3_0_vertexCount = 8;
+const int chamfered3_0_faceCount = 3;
 
 const vertexBody_s chamfered3[] = {
-  {0, 6, 8, chamfered3_0_coefficients, 3, chamfered3_0_faceStart, chamfered3_0_faceCorners, chamfered3_0_triangleStart, nullptr},
+  {0, 6, chamfered3_0_vertexCount, chamfered3_0_coefficients, chamfered3_0_faceCount, chamfered3_0_faceStart, chamfered3_0_faceCorners, chamfered3_0_triangleStart, nullptr},
 };
 
 const double chamfered7_0_coefficients[] = {
@@ -64,53 +68,13 @@ const double chamfered7_0_coefficients[] = {
 const int chamfered7_0_faceStart[] = {0, 4, 8, 12, 17, 20, 25, 31};
 const int chamfered7_0_faceCorners[] = {0, 1, 2, 3, 0, 3, 4, 5, 5, 4, 6, 7, 8, 3, 2, 9, 10, 8, 4, 3, 8, 10, 11, 6, 4, 12, 13, 11, 10, 9, 14};
 const int chamfered7_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered7_1_coefficients[] = {
-  0.5, 0, 0, 1, -1, 0, 1, -1, 1,
-  0.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 1, -1, 1,
-  1, -1, -1, 1, -1, 1, 1, -1, 0,
-  0.5, 0, 0, 1, -1, 1, 1, -1, 0,
-  1, -1, -1, 1.5, 0, 0, 1, -1, 0,
-  0.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-  1, -1, -1, 1, -1, 0, 1, -1, 0,
-  1, -1, 0, 1, -1, -1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, -1, 1, -1, -1,
-  1, -1, 0, 1.5, 0, 0, 1, -1, -1,
-  1, -1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-};
-const int chamfered7_1_faceStart[] = {0, 4, 8, 12, 17, 20, 25, 31};
-const int chamfered7_1_faceCorners[] = {0, 1, 2, 3, 0, 3, 4, 5, 5, 4, 6, 7, 8, 3, 2, 9, 10, 8, 4, 3, 8, 10, 11, 6, 4, 12, 13, 11, 10, 9, 14};
-const int chamfered7_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered7_2_coefficients[] = {
-  0.5, 0, 0, 1, -1, 0, 1, -1, 1,
-  0.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 1, -1, 1,
-  1, -1, -1, 1, -1, 1, 1, -1, 0,
-  0.5, 0, 0, 1, -1, 1, 1, -1, 0,
-  1, -1, -1, 1.5, 0, 0, 1, -1, 0,
-  0.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-  1, -1, -1, 1, -1, 0, 1, -1, 0,
-  1, -1, 0, 1, -1, -1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, -1, 1, -1, -1,
-  1, -1, 0, 1.5, 0, 0, 1, -1, -1,
-  1, -1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-};
-const int chamfered7_2_faceStart[] = {0, 4, 8, 12, 17, 20, 25, 31};
-const int chamfered7_2_faceCorners[] = {0, 1, 2, 3, 0, 3, 4, 5, 5, 4, 6, 7, 8, 3, 2, 9, 10, 8, 4, 3, 8, 10, 11, 6, 4, 12, 13, 11, 10, 9, 14};
-const int chamfered7_2_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered7_0_vertexCount = 15;
+const int chamfered7_0_faceCount = 7;
 
 const vertexBody_s chamfered7[] = {
-  {0, 1, 15, chamfered7_0_coefficients, 7, chamfered7_0_faceStart, chamfered7_0_faceCorners, chamfered7_0_triangleStart, nullptr},
-  {1, 1.707106781, 15, chamfered7_1_coefficients, 7, chamfered7_1_faceStart, chamfered7_1_faceCorners, chamfered7_1_triangleStart, nullptr},
-  {1.707106781, 6, 15, chamfered7_2_coefficients, 7, chamfered7_2_faceStart, chamfered7_2_faceCorners, chamfered7_2_triangleStart, nullptr},
+  {0, 1, chamfered7_0_vertexCount, chamfered7_0_coefficients, chamfered7_0_faceCount, chamfered7_0_faceStart, chamfered7_0_faceCorners, chamfered7_0_triangleStart, nullptr},
+  {1, 1.707106781, chamfered7_0_vertexCount, chamfered7_0_coefficients, chamfered7_0_faceCount, chamfered7_0_faceStart, chamfered7_0_faceCorners, chamfered7_0_triangleStart, nullptr},
+  {1.707106781, 6, chamfered7_0_vertexCount, chamfered7_0_coefficients, chamfered7_0_faceCount, chamfered7_0_faceStart, chamfered7_0_faceCorners, chamfered7_0_triangleStart, nullptr},
 };
 
 const double chamfered15_0_coefficients[] = {
@@ -122,9 +86,11 @@ const double chamfered15_0_coefficients[] = {
 const int chamfered15_0_faceStart[] = {0, 4};
 const int chamfered15_0_faceCorners[] = {0, 1, 2, 3};
 const int chamfered15_0_triangleStart[] = {0, 0};
+const int chamfered15_0_vertexCount = 4;
+const int chamfered15_0_faceCount = 1;
 
 const vertexBody_s chamfered15[] = {
-  {0, 6, 4, chamfered15_0_coefficients, 1, chamfered15_0_faceStart, chamfered15_0_faceCorners, chamfered15_0_triangleStart, nullptr},
+  {0, 6, chamfered15_0_vertexCount, chamfered15_0_coefficients, chamfered15_0_faceCount, chamfered15_0_faceStart, chamfered15_0_faceCorners, chamfered15_0_triangleStart, nullptr},
 };
 
 const double chamfered23_0_coefficients[] = {
@@ -160,44 +126,12 @@ const double chamfered23_0_coefficients[] = {
 const int chamfered23_0_faceStart[] = {0, 4, 8, 12, 19, 22, 29, 36, 40, 44, 47, 50, 54, 58, 62, 66};
 const int chamfered23_0_faceCorners[] = {0, 1, 2, 3, 0, 3, 4, 5, 5, 4, 6, 7, 8, 3, 2, 9, 10, 11, 12, 8, 4, 3, 8, 12, 13, 14, 15, 6, 4, 12, 11, 16, 17, 18, 19, 13, 20, 10, 9, 21, 20, 22, 16, 10, 11, 10, 16, 13, 19, 14, 23, 14, 19, 24, 23, 25, 15, 14, 22, 26, 17, 16, 24, 19, 18, 27};
 const int chamfered23_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered23_1_coefficients[] = {
-  0.5, 0, 0, 1, -1, 0, 1, -1, 1,
-  0.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 1, -1, 1,
-  1, -1, -1, 1, -1, 1, 1, -1, 0,
-  0.5, 0, 0, 1, -1, 1, 1, -1, 0,
-  1, -1, -1, 1.5, 0, 0, 1, -1, 0,
-  0.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-  1, -1, -1, 1, -1, 0, 1, -1, 0,
-  1, -1, 0, 1, -1, -1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, -1, 1, -1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, -0.5, 1, -1, -0.5, 1, -1, -0.5,
-  1, -1, 0, 1, -1, 0, 1, -1, -1,
-  1, -1, 0, 1, -1, 1, 1, -1, -1,
-  1, -1, 0, 1.5, 0, 0, 1, -1, -1,
-  1, -1, 1, 1, -1, -1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, -1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 1, -1, -1,
-  1, -1, 1, 1, -1, 0, 1, -1, -1,
-  1, -1, 0, 0.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 0.5, 0, 0, 1, -1, 0,
-  1, -1, 0, 1, -1, 1, 0.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 0.5, 0, 0,
-  1.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-};
-const int chamfered23_1_faceStart[] = {0, 4, 8, 12, 19, 22, 29, 36, 40, 44, 47, 50, 54, 58, 62, 66};
-const int chamfered23_1_faceCorners[] = {0, 1, 2, 3, 0, 3, 4, 5, 5, 4, 6, 7, 8, 3, 2, 9, 10, 11, 12, 8, 4, 3, 8, 12, 13, 14, 15, 6, 4, 12, 11, 16, 17, 18, 19, 13, 20, 10, 9, 21, 20, 22, 16, 10, 11, 10, 16, 13, 19, 14, 23, 14, 19, 24, 23, 25, 15, 14, 22, 26, 17, 16, 24, 19, 18, 27};
-const int chamfered23_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered23_0_vertexCount = 28;
+const int chamfered23_0_faceCount = 15;
 
 const vertexBody_s chamfered23[] = {
-  {0, 1, 28, chamfered23_0_coefficients, 15, chamfered23_0_faceStart, chamfered23_0_faceCorners, chamfered23_0_triangleStart, nullptr},
-  {1, 6, 28, chamfered23_1_coefficients, 15, chamfered23_1_faceStart, chamfered23_1_faceCorners, chamfered23_1_triangleStart, nullptr},
+  {0, 1, chamfered23_0_vertexCount, chamfered23_0_coefficients, chamfered23_0_faceCount, chamfered23_0_faceStart, chamfered23_0_faceCorners, chamfered23_0_triangleStart, nullptr},
+  {1, 6, chamfered23_0_vertexCount, chamfered23_0_coefficients, chamfered23_0_faceCount, chamfered23_0_faceStart, chamfered23_0_faceCorners, chamfered23_0_triangleStart, nullptr},
 };
 
 const double chamfered27_0_coefficients[] = {
@@ -227,96 +161,14 @@ const double chamfered27_0_coefficients[] = {
 const int chamfered27_0_faceStart[] = {0, 6, 10, 14, 20, 25, 28, 33, 39, 43, 46, 50};
 const int chamfered27_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 6, 8, 9, 7, 3, 2, 10, 11, 12, 13, 3, 13, 14, 15, 4, 2, 7, 10, 10, 7, 9, 16, 11, 17, 12, 11, 16, 18, 19, 17, 20, 14, 12, 13, 12, 14, 20, 21, 15, 14};
 const int chamfered27_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered27_1_coefficients[] = {
-  0.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  0.5, 0, 0, 1, -1, 0, 1, 1, -1,
-  1, -1, -1, 1, -1, 0, 1, 1, -1,
-  1, -1, -1, 1, -1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, -1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  0.5, 0, 0, 1, -1, 1, 1, 1, 0,
-  1, -1, -1, 1, -1, 1, 1, 1, 0,
-  0.5, 0, 0, 1.5, 0, 0, 1, 1, 0,
-  1, -1, -1, 1.5, 0, 0, 1, 1, 0,
-  1, -1, -1, 1, -1, 0, 1, 1, 0,
-  1, -1, 0, 1, -1, -1, 1, 1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, 1, 1, -1, -1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, 0, 1.5, 0, 0, 1, 1, 1,
-  1, -1, 0, 0.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 0.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-};
-const int chamfered27_1_faceStart[] = {0, 6, 10, 14, 20, 25, 28, 33, 39, 43, 46, 50};
-const int chamfered27_1_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 6, 8, 9, 7, 3, 2, 10, 11, 12, 13, 3, 13, 14, 15, 4, 2, 7, 10, 10, 7, 9, 16, 11, 17, 12, 11, 16, 18, 19, 17, 20, 14, 12, 13, 12, 14, 20, 21, 15, 14};
-const int chamfered27_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered27_2_coefficients[] = {
-  0.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  0.5, 0, 0, 1, -1, 0, 1, 1, -1,
-  1, -1, -1, 1, -1, 0, 1, 1, -1,
-  1, -1, -1, 1, -1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, -1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  0.5, 0, 0, 1, -1, 1, 1, 1, 0,
-  1, -1, -1, 1, -1, 1, 1, 1, 0,
-  0.5, 0, 0, 1.5, 0, 0, 1, 1, 0,
-  1, -1, -1, 1.5, 0, 0, 1, 1, 0,
-  1, -1, -1, 1, -1, 0, 1, 1, 0,
-  1, -1, 0, 1, -1, -1, 1, 1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, 1, 1, -1, -1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, 0, 1.5, 0, 0, 1, 1, 1,
-  1, -1, 0, 0.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 0.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-};
-const int chamfered27_2_faceStart[] = {0, 6, 10, 14, 20, 25, 28, 33, 39, 43, 46, 50};
-const int chamfered27_2_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 6, 8, 9, 7, 3, 2, 10, 11, 12, 13, 3, 13, 14, 15, 4, 2, 7, 10, 10, 7, 9, 16, 11, 17, 12, 11, 16, 18, 19, 17, 20, 14, 12, 13, 12, 14, 20, 21, 15, 14};
-const int chamfered27_2_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered27_3_coefficients[] = {
-  0.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  0.5, 0, 0, 1, -1, 0, 1, 1, -1,
-  1, -1, -1, 1, -1, 0, 1, 1, -1,
-  1, -1, -1, 1, -1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, -1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  0.5, 0, 0, 1, -1, 1, 1, 1, 0,
-  1, -1, -1, 1, -1, 1, 1, 1, 0,
-  0.5, 0, 0, 1.5, 0, 0, 1, 1, 0,
-  1, -1, -1, 1.5, 0, 0, 1, 1, 0,
-  1, -1, -1, 1, -1, 0, 1, 1, 0,
-  1, -1, 0, 1, -1, -1, 1, 1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, 1, 1, -1, -1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, 0, 1.5, 0, 0, 1, 1, 1,
-  1, -1, 0, 0.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 0.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-};
-const int chamfered27_3_faceStart[] = {0, 6, 10, 14, 20, 25, 28, 33, 39, 43, 46, 50};
-const int chamfered27_3_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 6, 8, 9, 7, 3, 2, 10, 11, 12, 13, 3, 13, 14, 15, 4, 2, 7, 10, 10, 7, 9, 16, 11, 17, 12, 11, 16, 18, 19, 17, 20, 14, 12, 13, 12, 14, 20, 21, 15, 14};
-const int chamfered27_3_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered27_0_vertexCount = 22;
+const int chamfered27_0_faceCount = 11;
 
 const vertexBody_s chamfered27[] = {
-  {0, 1, 22, chamfered27_0_coefficients, 11, chamfered27_0_faceStart, chamfered27_0_faceCorners, chamfered27_0_triangleStart, nullptr},
-  {1, 1.261203875, 22, chamfered27_1_coefficients, 11, chamfered27_1_faceStart, chamfered27_1_faceCorners, chamfered27_1_triangleStart, nullptr},
-  {1.261203875, 1.707106781, 22, chamfered27_2_coefficients, 11, chamfered27_2_faceStart, chamfered27_2_faceCorners, chamfered27_2_triangleStart, nullptr},
-  {1.707106781, 6, 22, chamfered27_3_coefficients, 11, chamfered27_3_faceStart, chamfered27_3_faceCorners, chamfered27_3_triangleStart, nullptr},
+  {0, 1, chamfered27_0_vertexCount, chamfered27_0_coefficients, chamfered27_0_faceCount, chamfered27_0_faceStart, chamfered27_0_faceCorners, chamfered27_0_triangleStart, nullptr},
+  {1, 1.261203875, chamfered27_0_vertexCount, chamfered27_0_coefficients, chamfered27_0_faceCount, chamfered27_0_faceStart, chamfered27_0_faceCorners, chamfered27_0_triangleStart, nullptr},
+  {1.261203875, 1.707106781, chamfered27_0_vertexCount, chamfered27_0_coefficients, chamfered27_0_faceCount, chamfered27_0_faceStart, chamfered27_0_faceCorners, chamfered27_0_triangleStart, nullptr},
+  {1.707106781, 6, chamfered27_0_vertexCount, chamfered27_0_coefficients, chamfered27_0_faceCount, chamfered27_0_faceStart, chamfered27_0_faceCorners, chamfered27_0_triangleStart, nullptr},
 };
 
 const double chamfered31_0_coefficients[] = {
@@ -341,33 +193,12 @@ const double chamfered31_0_coefficients[] = {
 const int chamfered31_0_faceStart[] = {0, 9, 13, 16, 22, 25, 29, 33, 37};
 const int chamfered31_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 1, 2, 1, 10, 2, 10, 11, 12, 13, 3, 3, 13, 4, 5, 4, 13, 14, 9, 15, 11, 10, 14, 13, 12, 16};
 const int chamfered31_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered31_1_coefficients[] = {
-  1, -1, 0, 0.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 1,
-  1, -1, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, 0, 1, -1, 0, 1, -1, -1,
-  1, -1, 0, 1, -1, 1, 1, -1, -1,
-  1, -1, 0, 1, -1, 1, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 0.5, 0, 0, 1, -1, 0,
-  1, -1, 1, 1, -1, -1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, -1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 1, -1, -1,
-  1, -1, 1, 1, -1, 0, 1, -1, -1,
-  1, -1, 1, 1, -1, 0, 0.5, 0, 0,
-  1.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-};
-const int chamfered31_1_faceStart[] = {0, 9, 13, 16, 22, 25, 29, 33, 37};
-const int chamfered31_1_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 9, 10, 1, 2, 1, 10, 2, 10, 11, 12, 13, 3, 3, 13, 4, 5, 4, 13, 14, 9, 15, 11, 10, 14, 13, 12, 16};
-const int chamfered31_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered31_0_vertexCount = 17;
+const int chamfered31_0_faceCount = 8;
 
 const vertexBody_s chamfered31[] = {
-  {0, 1, 17, chamfered31_0_coefficients, 8, chamfered31_0_faceStart, chamfered31_0_faceCorners, chamfered31_0_triangleStart, nullptr},
-  {1, 6, 17, chamfered31_1_coefficients, 8, chamfered31_1_faceStart, chamfered31_1_faceCorners, chamfered31_1_triangleStart, nullptr},
+  {0, 1, chamfered31_0_vertexCount, chamfered31_0_coefficients, chamfered31_0_faceCount, chamfered31_0_faceStart, chamfered31_0_faceCorners, chamfered31_0_triangleStart, nullptr},
+  {1, 6, chamfered31_0_vertexCount, chamfered31_0_coefficients, chamfered31_0_faceCount, chamfered31_0_faceStart, chamfered31_0_faceCorners, chamfered31_0_triangleStart, nullptr},
 };
 
 const double chamfered61_0_coefficients[] = {
@@ -404,81 +235,13 @@ const double chamfered61_0_coefficients[] = {
 const int chamfered61_0_faceStart[] = {0, 6, 10, 14, 20, 26, 29, 34, 37, 41, 47, 53, 57, 60, 64, 69};
 const int chamfered61_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 5, 4, 6, 7, 7, 6, 8, 9, 3, 10, 11, 12, 13, 4, 3, 2, 14, 15, 16, 10, 4, 13, 6, 13, 12, 17, 8, 6, 10, 16, 11, 18, 11, 16, 19, 18, 20, 21, 17, 12, 11, 19, 16, 15, 22, 23, 24, 1, 25, 26, 2, 2, 26, 14, 25, 27, 28, 26, 14, 26, 28, 22, 15};
 const int chamfered61_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered61_1_coefficients[] = {
-  0.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-  1, 1, -1, 0.5, 0, 0, 1, -1, 0,
-  1, 1, -1, 1, -1, -1, 1, -1, 0,
-  1, -1, -1, 1, -1, -1, 1, -1, 0,
-  1, -1, -1, 1, 1, -1, 1, -1, 0,
-  0.5, 0, 0, 1, 1, -1, 1, -1, 0,
-  1, -1, -1, 1, 1, 0, 1, -1, 1,
-  0.5, 0, 0, 1, 1, 0, 1, -1, 1,
-  1, -1, -1, 1, 1, 0, 1.5, 0, 0,
-  0.5, 0, 0, 1, 1, 0, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 0, 1, -1, -1,
-  1, -1, 0, 1, -1, 1, 1, -1, -1,
-  1, -1, 0, 1, 1, 1, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, -1, 0,
-  1, 1, 0, 1, -1, -1, 1, -1, 0,
-  1, 1, 1, 1, -1, 0, 1, -1, -1,
-  1, -1, 1, 1, -1, 0, 1, -1, -1,
-  1, -1, 0, 1, 1, 1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 1, 0.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, 1, 1, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  1, 1, 0, 0.5, 0, 0, 1, -1, 1,
-  1, 1, 0, 1, -1, -1, 1, -1, 1,
-  1, 1, 0, 0.5, 0, 0, 1.5, 0, 0,
-  1, 1, 0, 1, -1, -1, 1.5, 0, 0,
-};
-const int chamfered61_1_faceStart[] = {0, 6, 10, 14, 20, 26, 29, 34, 37, 41, 47, 53, 57, 60, 64, 69};
-const int chamfered61_1_faceCorners[] = {0, 1, 2, 3, 4, 5, 5, 4, 6, 7, 7, 6, 8, 9, 3, 10, 11, 12, 13, 4, 3, 2, 14, 15, 16, 10, 4, 13, 6, 13, 12, 17, 8, 6, 10, 16, 11, 18, 11, 16, 19, 18, 20, 21, 17, 12, 11, 19, 16, 15, 22, 23, 24, 1, 25, 26, 2, 2, 26, 14, 25, 27, 28, 26, 14, 26, 28, 22, 15};
-const int chamfered61_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered61_2_coefficients[] = {
-  0.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-  1, 1, -1, 0.5, 0, 0, 1, -1, 0,
-  1, 1, -1, 1, -1, -1, 1, -1, 0,
-  1, -1, -1, 1, -1, -1, 1, -1, 0,
-  1, -1, -1, 1, 1, -1, 1, -1, 0,
-  0.5, 0, 0, 1, 1, -1, 1, -1, 0,
-  1, -1, -1, 1, 1, 0, 1, -1, 1,
-  0.5, 0, 0, 1, 1, 0, 1, -1, 1,
-  1, -1, -1, 1, 1, 0, 1.5, 0, 0,
-  0.5, 0, 0, 1, 1, 0, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 0, 1, -1, -1,
-  1, -1, 0, 1, -1, 1, 1, -1, -1,
-  1, -1, 0, 1, 1, 1, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, -1, 0,
-  1, 1, 0, 1, -1, -1, 1, -1, 0,
-  1, 1, 1, 1, -1, 0, 1, -1, -1,
-  1, -1, 1, 1, -1, 0, 1, -1, -1,
-  1, -1, 0, 1, 1, 1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 1, 0.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, 1, 1, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  1, 1, 0, 0.5, 0, 0, 1, -1, 1,
-  1, 1, 0, 1, -1, -1, 1, -1, 1,
-  1, 1, 0, 0.5, 0, 0, 1.5, 0, 0,
-  1, 1, 0, 1, -1, -1, 1.5, 0, 0,
-};
-const int chamfered61_2_faceStart[] = {0, 6, 10, 14, 20, 26, 29, 34, 37, 41, 47, 53, 57, 60, 64, 69};
-const int chamfered61_2_faceCorners[] = {0, 1, 2, 3, 4, 5, 5, 4, 6, 7, 7, 6, 8, 9, 3, 10, 11, 12, 13, 4, 3, 2, 14, 15, 16, 10, 4, 13, 6, 13, 12, 17, 8, 6, 10, 16, 11, 18, 11, 16, 19, 18, 20, 21, 17, 12, 11, 19, 16, 15, 22, 23, 24, 1, 25, 26, 2, 2, 26, 14, 25, 27, 28, 26, 14, 26, 28, 22, 15};
-const int chamfered61_2_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered61_0_vertexCount = 29;
+const int chamfered61_0_faceCount = 15;
 
 const vertexBody_s chamfered61[] = {
-  {0, 1.414213562, 29, chamfered61_0_coefficients, 15, chamfered61_0_faceStart, chamfered61_0_faceCorners, chamfered61_0_triangleStart, nullptr},
-  {1.414213562, 4.828427125, 29, chamfered61_1_coefficients, 15, chamfered61_1_faceStart, chamfered61_1_faceCorners, chamfered61_1_triangleStart, nullptr},
-  {4.828427125, 6, 29, chamfered61_2_coefficients, 15, chamfered61_2_faceStart, chamfered61_2_faceCorners, chamfered61_2_triangleStart, nullptr},
+  {0, 1.414213562, chamfered61_0_vertexCount, chamfered61_0_coefficients, chamfered61_0_faceCount, chamfered61_0_faceStart, chamfered61_0_faceCorners, chamfered61_0_triangleStart, nullptr},
+  {1.414213562, 4.828427125, chamfered61_0_vertexCount, chamfered61_0_coefficients, chamfered61_0_faceCount, chamfered61_0_faceStart, chamfered61_0_faceCorners, chamfered61_0_triangleStart, nullptr},
+  {4.828427125, 6, chamfered61_0_vertexCount, chamfered61_0_coefficients, chamfered61_0_faceCount, chamfered61_0_faceStart, chamfered61_0_faceCorners, chamfered61_0_triangleStart, nullptr},
 };
 
 const double chamfered63_0_coefficients[] = {
@@ -494,9 +257,11 @@ const double chamfered63_0_coefficients[] = {
 const int chamfered63_0_faceStart[] = {0, 4, 8, 12};
 const int chamfered63_0_faceCorners[] = {0, 1, 2, 3, 0, 4, 5, 1, 3, 2, 6, 7};
 const int chamfered63_0_triangleStart[] = {0, 0, 0, 0};
+const int chamfered63_0_vertexCount = 8;
+const int chamfered63_0_faceCount = 3;
 
 const vertexBody_s chamfered63[] = {
-  {0, 6, 8, chamfered63_0_coefficients, 3, chamfered63_0_faceStart, chamfered63_0_faceCorners, chamfered63_0_triangleStart, nullptr},
+  {0, 6, chamfered63_0_vertexCount, chamfered63_0_coefficients, chamfered63_0_faceCount, chamfered63_0_faceStart, chamfered63_0_faceCorners, chamfered63_0_triangleStart, nullptr},
 };
 
 const double chamfered111_0_coefficients[] = {
@@ -534,83 +299,13 @@ const double chamfered111_0_coefficients[] = {
 const int chamfered111_0_faceStart[] = {0, 14, 18, 21, 27, 30, 34, 38, 41, 47, 50, 54, 58, 62, 66, 70};
 const int chamfered111_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13, 12, 14, 15, 12, 11, 14, 11, 10, 16, 17, 18, 14, 10, 9, 16, 9, 8, 19, 16, 1, 20, 21, 2, 2, 21, 3, 3, 21, 22, 23, 24, 4, 4, 24, 5, 5, 24, 25, 6, 15, 14, 18, 26, 16, 19, 27, 17, 20, 28, 22, 21, 24, 23, 29, 25};
 const int chamfered111_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered111_1_coefficients[] = {
-  1, -1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1, 1, -1, 0.5, 0, 0,
-  1, -1, 0, 1, 1, -1, 1, -1, -1,
-  1, -1, 0, 1, 1, 0, 1, -1, -1,
-  1, -1, 0, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 0, 1, 1, 1,
-  1, -1, 0, 1, -1, -1, 1, 1, 0,
-  1, -1, 0, 1, -1, -1, 1, 1, -1,
-  1, -1, 0, 0.5, 0, 0, 1, 1, -1,
-  1, -1, 1, 1, -1, -1, 1, 1, 0,
-  1, -1, 1, 0.5, 0, 0, 1, 1, 0,
-  1, -1, 1, 1, -1, 0, 1, 1, 1,
-  1.5, 0, 0, 1, -1, 0, 1, 1, 1,
-  1.5, 0, 0, 1, -1, -1, 1, 1, 0,
-  1, -1, 1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, 1, 1, 1, 0, 0.5, 0, 0,
-  1, -1, 1, 1, 1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, 1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, 1, 1, 1, -1, 0,
-  1, -1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 1, 1.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 0.5, 0, 0, 1, 1, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, 1, 0, 0.5, 0, 0,
-  1.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-};
-const int chamfered111_1_faceStart[] = {0, 14, 18, 21, 27, 30, 34, 38, 41, 47, 50, 54, 58, 62, 66, 70};
-const int chamfered111_1_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13, 12, 14, 15, 12, 11, 14, 11, 10, 16, 17, 18, 14, 10, 9, 16, 9, 8, 19, 16, 1, 20, 21, 2, 2, 21, 3, 3, 21, 22, 23, 24, 4, 4, 24, 5, 5, 24, 25, 6, 15, 14, 18, 26, 16, 19, 27, 17, 20, 28, 22, 21, 24, 23, 29, 25};
-const int chamfered111_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered111_2_coefficients[] = {
-  1, -1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1, 1, -1, 0.5, 0, 0,
-  1, -1, 0, 1, 1, -1, 1, -1, -1,
-  1, -1, 0, 1, 1, 0, 1, -1, -1,
-  1, -1, 0, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 0, 1, 1, 1,
-  1, -1, 0, 1, -1, -1, 1, 1, 0,
-  1, -1, 0, 1, -1, -1, 1, 1, -1,
-  1, -1, 0, 0.5, 0, 0, 1, 1, -1,
-  1, -1, 1, 1, -1, -1, 1, 1, 0,
-  1, -1, 1, 0.5, 0, 0, 1, 1, 0,
-  1, -1, 1, 1, -1, 0, 1, 1, 1,
-  1.5, 0, 0, 1, -1, 0, 1, 1, 1,
-  1.5, 0, 0, 1, -1, -1, 1, 1, 0,
-  1, -1, 1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, 1, 1, 1, 0, 0.5, 0, 0,
-  1, -1, 1, 1, 1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, 1, 0, 1, -1, -1,
-  1.5, 0, 0, 1, 1, 1, 1, -1, 0,
-  1, -1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 1, 1.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 0.5, 0, 0, 1, 1, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, 1, 0, 0.5, 0, 0,
-  1.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-};
-const int chamfered111_2_faceStart[] = {0, 14, 18, 21, 27, 30, 34, 38, 41, 47, 50, 54, 58, 62, 66, 70};
-const int chamfered111_2_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 13, 12, 14, 15, 12, 11, 14, 11, 10, 16, 17, 18, 14, 10, 9, 16, 9, 8, 19, 16, 1, 20, 21, 2, 2, 21, 3, 3, 21, 22, 23, 24, 4, 4, 24, 5, 5, 24, 25, 6, 15, 14, 18, 26, 16, 19, 27, 17, 20, 28, 22, 21, 24, 23, 29, 25};
-const int chamfered111_2_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered111_0_vertexCount = 30;
+const int chamfered111_0_faceCount = 15;
 
 const vertexBody_s chamfered111[] = {
-  {0, 1, 30, chamfered111_0_coefficients, 15, chamfered111_0_faceStart, chamfered111_0_faceCorners, chamfered111_0_triangleStart, nullptr},
-  {1, 4.828427125, 30, chamfered111_1_coefficients, 15, chamfered111_1_faceStart, chamfered111_1_faceCorners, chamfered111_1_triangleStart, nullptr},
-  {4.828427125, 6, 30, chamfered111_2_coefficients, 15, chamfered111_2_faceStart, chamfered111_2_faceCorners, chamfered111_2_triangleStart, nullptr},
+  {0, 1, chamfered111_0_vertexCount, chamfered111_0_coefficients, chamfered111_0_faceCount, chamfered111_0_faceStart, chamfered111_0_faceCorners, chamfered111_0_triangleStart, nullptr},
+  {1, 4.828427125, chamfered111_0_vertexCount, chamfered111_0_coefficients, chamfered111_0_faceCount, chamfered111_0_faceStart, chamfered111_0_faceCorners, chamfered111_0_triangleStart, nullptr},
+  {4.828427125, 6, chamfered111_0_vertexCount, chamfered111_0_coefficients, chamfered111_0_faceCount, chamfered111_0_faceStart, chamfered111_0_faceCorners, chamfered111_0_triangleStart, nullptr},
 };
 
 const double chamfered126_0_coefficients[] = {
@@ -660,156 +355,14 @@ const double chamfered126_0_coefficients[] = {
 const int chamfered126_0_faceStart[] = {0, 6, 10, 16, 22, 28, 31, 37, 43, 46, 50, 56, 59, 63, 69, 75, 79, 82, 86, 89, 95, 101, 107, 110, 114};
 const int chamfered126_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 8, 9, 10, 11, 7, 6, 3, 2, 12, 13, 14, 15, 3, 15, 16, 17, 18, 4, 2, 7, 12, 11, 19, 20, 13, 12, 7, 11, 10, 21, 22, 23, 19, 15, 14, 16, 14, 24, 25, 16, 14, 13, 20, 26, 27, 24, 19, 23, 20, 20, 23, 28, 26, 16, 25, 29, 30, 31, 17, 23, 22, 32, 33, 34, 28, 5, 4, 35, 36, 4, 18, 35, 9, 37, 38, 10, 10, 38, 21, 39, 36, 35, 40, 38, 37, 40, 35, 18, 17, 31, 41, 40, 41, 32, 22, 21, 38, 41, 31, 32, 31, 30, 33, 32};
 const int chamfered126_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered126_1_coefficients[] = {
-  0.5, 0, 0, 0.5, 0, 0, 1, 1, 0,
-  0.5, 0, 0, 1, 1, -1, 1, 1, 0,
-  1, -1, -1, 1, 1, -1, 1, 1, 0,
-  1, -1, -1, 1, -1, -1, 1, 1, 0,
-  1, 1, -1, 1, -1, -1, 1, 1, 0,
-  1, 1, -1, 0.5, 0, 0, 1, 1, 0,
-  0.5, 0, 0, 1, 1, 0, 1, 1, -1,
-  1, -1, -1, 1, 1, 0, 1, 1, -1,
-  0.5, 0, 0, 1, 1, 0, 0.5, 0, 0,
-  1, 1, -1, 1, 1, 0, 0.5, 0, 0,
-  1, 1, -1, 1, 1, 0, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, 1, 0,
-  1, -1, 0, 1, 1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 0, 1, 1, 1,
-  1, -1, 1, 1, -1, 0, 1, 1, 1,
-  1, 1, 1, 1, -1, 0, 1, 1, 1,
-  1, 1, 0, 1, -1, -1, 1, 1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 1,
-  1, 1, 0, 1, 1, 0, 1, -1, -1,
-  1, 1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, -1, 1, 1.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 1.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 1, -1, 1,
-  1, 1, 1, 1, -1, 0, 1, -1, 1,
-  1, 1, 1, 1, -1, 1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 1, 1, -1, 0,
-  1.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-  1, 1, 0, 1, -1, -1, 1, 1, -1,
-  1, 1, 0, 0.5, 0, 0, 1, 1, -1,
-  1, 1, 0, 1, 1, -1, 0.5, 0, 0,
-  1, 1, 0, 1, 1, -1, 1, -1, -1,
-  1, 1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, 1, 0, 1, -1, -1, 1, -1, -1,
-  1, 1, 1, 1, -1, 0, 1, -1, 0,
-};
-const int chamfered126_1_faceStart[] = {0, 6, 10, 16, 22, 28, 31, 37, 43, 46, 50, 56, 59, 63, 69, 75, 79, 82, 86, 89, 95, 101, 107, 110, 114};
-const int chamfered126_1_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 8, 9, 10, 11, 7, 6, 3, 2, 12, 13, 14, 15, 3, 15, 16, 17, 18, 4, 2, 7, 12, 11, 19, 20, 13, 12, 7, 11, 10, 21, 22, 23, 19, 15, 14, 16, 14, 24, 25, 16, 14, 13, 20, 26, 27, 24, 19, 23, 20, 20, 23, 28, 26, 16, 25, 29, 30, 31, 17, 23, 22, 32, 33, 34, 28, 5, 4, 35, 36, 4, 18, 35, 9, 37, 38, 10, 10, 38, 21, 39, 36, 35, 40, 38, 37, 40, 35, 18, 17, 31, 41, 40, 41, 32, 22, 21, 38, 41, 31, 32, 31, 30, 33, 32};
-const int chamfered126_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered126_2_coefficients[] = {
-  0.5, 0, 0, 0.5, 0, 0, 1, 1, 0,
-  0.5, 0, 0, 1, 1, -1, 1, 1, 0,
-  1, -1, -1, 1, 1, -1, 1, 1, 0,
-  1, -1, -1, 1, -1, -1, 1, 1, 0,
-  1, 1, -1, 1, -1, -1, 1, 1, 0,
-  1, 1, -1, 0.5, 0, 0, 1, 1, 0,
-  0.5, 0, 0, 1, 1, 0, 1, 1, -1,
-  1, -1, -1, 1, 1, 0, 1, 1, -1,
-  0.5, 0, 0, 1, 1, 0, 0.5, 0, 0,
-  1, 1, -1, 1, 1, 0, 0.5, 0, 0,
-  1, 1, -1, 1, 1, 0, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, 1, 0,
-  1, -1, 0, 1, 1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 0, 1, 1, 1,
-  1, -1, 1, 1, -1, 0, 1, 1, 1,
-  1, 1, 1, 1, -1, 0, 1, 1, 1,
-  1, 1, 0, 1, -1, -1, 1, 1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 1,
-  1, 1, 0, 1, 1, 0, 1, -1, -1,
-  1, 1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, -1, 1, 1.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 1.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 1, -1, 1,
-  1, 1, 1, 1, -1, 0, 1, -1, 1,
-  1, 1, 1, 1, -1, 1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 1, 1, -1, 0,
-  1.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-  1, 1, 0, 1, -1, -1, 1, 1, -1,
-  1, 1, 0, 0.5, 0, 0, 1, 1, -1,
-  1, 1, 0, 1, 1, -1, 0.5, 0, 0,
-  1, 1, 0, 1, 1, -1, 1, -1, -1,
-  1, 1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, 1, 0, 1, -1, -1, 1, -1, -1,
-  1, 1, 1, 1, -1, 0, 1, -1, 0,
-};
-const int chamfered126_2_faceStart[] = {0, 6, 10, 16, 22, 28, 31, 37, 43, 46, 50, 56, 59, 63, 69, 75, 79, 82, 86, 89, 95, 101, 107, 110, 114};
-const int chamfered126_2_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 8, 9, 10, 11, 7, 6, 3, 2, 12, 13, 14, 15, 3, 15, 16, 17, 18, 4, 2, 7, 12, 11, 19, 20, 13, 12, 7, 11, 10, 21, 22, 23, 19, 15, 14, 16, 14, 24, 25, 16, 14, 13, 20, 26, 27, 24, 19, 23, 20, 20, 23, 28, 26, 16, 25, 29, 30, 31, 17, 23, 22, 32, 33, 34, 28, 5, 4, 35, 36, 4, 18, 35, 9, 37, 38, 10, 10, 38, 21, 39, 36, 35, 40, 38, 37, 40, 35, 18, 17, 31, 41, 40, 41, 32, 22, 21, 38, 41, 31, 32, 31, 30, 33, 32};
-const int chamfered126_2_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered126_3_coefficients[] = {
-  0.5, 0, 0, 0.5, 0, 0, 1, 1, 0,
-  0.5, 0, 0, 1, 1, -1, 1, 1, 0,
-  1, -1, -1, 1, 1, -1, 1, 1, 0,
-  1, -1, -1, 1, -1, -1, 1, 1, 0,
-  1, 1, -1, 1, -1, -1, 1, 1, 0,
-  1, 1, -1, 0.5, 0, 0, 1, 1, 0,
-  0.5, 0, 0, 1, 1, 0, 1, 1, -1,
-  1, -1, -1, 1, 1, 0, 1, 1, -1,
-  0.5, 0, 0, 1, 1, 0, 0.5, 0, 0,
-  1, 1, -1, 1, 1, 0, 0.5, 0, 0,
-  1, 1, -1, 1, 1, 0, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, -1, -1,
-  1, -1, -1, 1, 1, 0, 1, 1, 0,
-  1, -1, 0, 1, 1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 1, 1, 1, 1,
-  1, -1, 0, 1, -1, 0, 1, 1, 1,
-  1, -1, 1, 1, -1, 0, 1, 1, 1,
-  1, 1, 1, 1, -1, 0, 1, 1, 1,
-  1, 1, 0, 1, -1, -1, 1, 1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, 1, 1, 1, -1, 1,
-  1, 1, 0, 1, 1, 0, 1, -1, -1,
-  1, 1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 1, 1, 1, 1, 1, -1, 0,
-  1, -1, 0, 1, -1, 1, 1.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 1.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 1, -1, 1,
-  1, 1, 1, 1, -1, 0, 1, -1, 1,
-  1, 1, 1, 1, -1, 1, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 1, 1, -1, 0,
-  1.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-  1, 1, 0, 1, -1, -1, 1, 1, -1,
-  1, 1, 0, 0.5, 0, 0, 1, 1, -1,
-  1, 1, 0, 1, 1, -1, 0.5, 0, 0,
-  1, 1, 0, 1, 1, -1, 1, -1, -1,
-  1, 1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, 1, 0, 1, -1, -1, 1, -1, -1,
-  1, 1, 1, 1, -1, 0, 1, -1, 0,
-};
-const int chamfered126_3_faceStart[] = {0, 6, 10, 16, 22, 28, 31, 37, 43, 46, 50, 56, 59, 63, 69, 75, 79, 82, 86, 89, 95, 101, 107, 110, 114};
-const int chamfered126_3_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 8, 9, 10, 11, 7, 6, 3, 2, 12, 13, 14, 15, 3, 15, 16, 17, 18, 4, 2, 7, 12, 11, 19, 20, 13, 12, 7, 11, 10, 21, 22, 23, 19, 15, 14, 16, 14, 24, 25, 16, 14, 13, 20, 26, 27, 24, 19, 23, 20, 20, 23, 28, 26, 16, 25, 29, 30, 31, 17, 23, 22, 32, 33, 34, 28, 5, 4, 35, 36, 4, 18, 35, 9, 37, 38, 10, 10, 38, 21, 39, 36, 35, 40, 38, 37, 40, 35, 18, 17, 31, 41, 40, 41, 32, 22, 21, 38, 41, 31, 32, 31, 30, 33, 32};
-const int chamfered126_3_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered126_0_vertexCount = 42;
+const int chamfered126_0_faceCount = 24;
 
 const vertexBody_s chamfered126[] = {
-  {0, 1, 42, chamfered126_0_coefficients, 24, chamfered126_0_faceStart, chamfered126_0_faceCorners, chamfered126_0_triangleStart, nullptr},
-  {1, 1.333333333, 42, chamfered126_1_coefficients, 24, chamfered126_1_faceStart, chamfered126_1_faceCorners, chamfered126_1_triangleStart, nullptr},
-  {1.333333333, 1.5, 42, chamfered126_2_coefficients, 24, chamfered126_2_faceStart, chamfered126_2_faceCorners, chamfered126_2_triangleStart, nullptr},
-  {1.5, 6, 42, chamfered126_3_coefficients, 24, chamfered126_3_faceStart, chamfered126_3_faceCorners, chamfered126_3_triangleStart, nullptr},
+  {0, 1, chamfered126_0_vertexCount, chamfered126_0_coefficients, chamfered126_0_faceCount, chamfered126_0_faceStart, chamfered126_0_faceCorners, chamfered126_0_triangleStart, nullptr},
+  {1, 1.333333333, chamfered126_0_vertexCount, chamfered126_0_coefficients, chamfered126_0_faceCount, chamfered126_0_faceStart, chamfered126_0_faceCorners, chamfered126_0_triangleStart, nullptr},
+  {1.333333333, 1.5, chamfered126_0_vertexCount, chamfered126_0_coefficients, chamfered126_0_faceCount, chamfered126_0_faceStart, chamfered126_0_faceCorners, chamfered126_0_triangleStart, nullptr},
+  {1.5, 6, chamfered126_0_vertexCount, chamfered126_0_coefficients, chamfered126_0_faceCount, chamfered126_0_faceStart, chamfered126_0_faceCorners, chamfered126_0_triangleStart, nullptr},
 };
 
 const double chamfered127_0_coefficients[] = {
@@ -829,68 +382,20 @@ const double chamfered127_0_coefficients[] = {
 const int chamfered127_0_faceStart[] = {0, 4, 8, 11, 15, 19, 23, 27};
 const int chamfered127_0_faceCorners[] = {0, 1, 2, 3, 0, 4, 5, 1, 0, 3, 6, 0, 6, 7, 4, 3, 2, 8, 9, 3, 9, 10, 6, 6, 10, 11, 7};
 const int chamfered127_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
-
-const double chamfered127_1_coefficients[] = {
-  1, -1, 0, 1, -1, 1, 1, -1, 1,
-  1, -1, 0, 1, -1, 1, 1.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, 1, 1, -1, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1, -1, 1,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 1, 1, -1, 1, 1, -1, 0,
-  1, -1, 1, 1.5, 0, 0, 1, -1, 0,
-  1.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1.5, 0, 0, 1, -1, 0, 1, -1, 1,
-  1.5, 0, 0, 1, -1, 1, 1, -1, 0,
-  1.5, 0, 0, 1.5, 0, 0, 1, -1, 0,
-};
-const int chamfered127_1_faceStart[] = {0, 4, 8, 11, 15, 19, 23, 27};
-const int chamfered127_1_faceCorners[] = {0, 1, 2, 3, 0, 4, 5, 1, 0, 3, 6, 0, 6, 7, 4, 3, 2, 8, 9, 3, 9, 10, 6, 6, 10, 11, 7};
-const int chamfered127_1_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
+const int chamfered127_0_vertexCount = 12;
+const int chamfered127_0_faceCount = 7;
 
 const vertexBody_s chamfered127[] = {
-  {0, 1, 12, chamfered127_0_coefficients, 7, chamfered127_0_faceStart, chamfered127_0_faceCorners, chamfered127_0_triangleStart, nullptr},
-  {1, 6, 12, chamfered127_1_coefficients, 7, chamfered127_1_faceStart, chamfered127_1_faceCorners, chamfered127_1_triangleStart, nullptr},
+  {0, 1, chamfered127_0_vertexCount, chamfered127_0_coefficients, chamfered127_0_faceCount, chamfered127_0_faceStart, chamfered127_0_faceCorners, chamfered127_0_triangleStart, nullptr},
+  {1, 6, chamfered127_0_vertexCount, chamfered127_0_coefficients, chamfered127_0_faceCount, chamfered127_0_faceStart, chamfered127_0_faceCorners, chamfered127_0_triangleStart, nullptr},
 };
-
-const double plain1_0_coefficients[] = {
-  0.5, 0, 0, 0.5, 0, 0, 1, -1, 0,
-  1, -1, -1, 0.5, 0, 0, 1, -1, 0,
-  1, -1, -1, 1, -1, -1, 1, -1, 0,
-  0.5, 0, 0, 1, -1, -1, 1, -1, 0,
-  1, -1, -1, 1, -1, 0, 1, -1, -1,
-  0.5, 0, 0, 1, -1, 0, 1, -1, -1,
-  0.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 0.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1, -1, -1,
-  1, -1, 0, 1, -1, -1, 1, -1, -1,
-  1, -1, 0, 1, -1, -1, 0.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 0.5, 0, 0,
-};
-const int plain1_0_faceStart[] = {0, 4, 8, 12, 16, 19, 23, 27};
-const int plain1_0_faceCorners[] = {0, 1, 2, 3, 3, 2, 4, 5, 6, 5, 4, 7, 1, 8, 9, 2, 2, 9, 4, 7, 4, 9, 10, 11, 10, 9, 8};
-const int plain1_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
 
 const vertexBody_s plain1[] = {
-  {0, 6, 12, plain1_0_coefficients, 7, plain1_0_faceStart, plain1_0_faceCorners, plain1_0_triangleStart, nullptr},
+  {0, 6, chamfered1_0_vertexCount, chamfered1_0_coefficients, chamfered1_0_faceCount, chamfered1_0_faceStart, chamfered1_0_faceCorners, chamfered1_0_triangleStart, nullptr},
 };
-
-const double plain3_0_coefficients[] = {
-  0.5, 0, 0, 1, -1, 0, 0.5, 0, 0,
-  0.5, 0, 0, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 1.5, 0, 0,
-  1, -1, -1, 1, -1, 0, 0.5, 0, 0,
-  1, -1, 0, 1, -1, -1, 1.5, 0, 0,
-  1, -1, 0, 1, -1, -1, 0.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-};
-const int plain3_0_faceStart[] = {0, 4, 8, 12};
-const int plain3_0_faceCorners[] = {0, 1, 2, 3, 3, 2, 4, 5, 6, 5, 4, 7};
-const int plain3_0_triangleStart[] = {0, 0, 0, 0};
 
 const vertexBody_s plain3[] = {
-  {0, 6, 8, plain3_0_coefficients, 3, plain3_0_faceStart, plain3_0_faceCorners, plain3_0_triangleStart, nullptr},
+  {0, 6, chamfered3_0_vertexCount, chamfered3_0_coefficients, chamfered3_0_faceCount, chamfered3_0_faceStart, chamfered3_0_faceCorners, chamfered3_0_triangleStart, nullptr},
 };
 
 const double plain7_0_coefficients[] = {
@@ -910,23 +415,15 @@ const double plain7_0_coefficients[] = {
 const int plain7_0_faceStart[] = {0, 4, 8, 12, 16, 22};
 const int plain7_0_faceCorners[] = {0, 1, 2, 3, 0, 3, 4, 5, 3, 2, 6, 7, 3, 7, 8, 4, 9, 10, 8, 7, 6, 11};
 const int plain7_0_triangleStart[] = {0, 0, 0, 0, 0, 0};
+const int plain7_0_vertexCount = 12;
+const int plain7_0_faceCount = 5;
 
 const vertexBody_s plain7[] = {
-  {0, 6, 12, plain7_0_coefficients, 5, plain7_0_faceStart, plain7_0_faceCorners, plain7_0_triangleStart, nullptr},
+  {0, 6, plain7_0_vertexCount, plain7_0_coefficients, plain7_0_faceCount, plain7_0_faceStart, plain7_0_faceCorners, plain7_0_triangleStart, nullptr},
 };
-
-const double plain15_0_coefficients[] = {
-  1, -1, 0, 0.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 0.5, 0, 0,
-  1, -1, 0, 1.5, 0, 0, 1.5, 0, 0,
-  1, -1, 0, 0.5, 0, 0, 1.5, 0, 0,
-};
-const int plain15_0_faceStart[] = {0, 4};
-const int plain15_0_faceCorners[] = {0, 1, 2, 3};
-const int plain15_0_triangleStart[] = {0, 0};
 
 const vertexBody_s plain15[] = {
-  {0, 6, 4, plain15_0_coefficients, 1, plain15_0_faceStart, plain15_0_faceCorners, plain15_0_triangleStart, nullptr},
+  {0, 6, chamfered15_0_vertexCount, chamfered15_0_coefficients, chamfered15_0_faceCount, chamfered15_0_faceStart, chamfered15_0_faceCorners, chamfered15_0_triangleStart, nullptr},
 };
 
 const double plain23_0_coefficients[] = {
@@ -953,9 +450,11 @@ const double plain23_0_coefficients[] = {
 const int plain23_0_faceStart[] = {0, 4, 8, 13, 18, 23, 27, 31, 35, 39};
 const int plain23_0_faceCorners[] = {0, 1, 2, 3, 0, 3, 4, 5, 3, 2, 6, 7, 8, 3, 8, 9, 10, 4, 8, 7, 11, 12, 9, 13, 7, 6, 14, 13, 15, 11, 7, 16, 9, 12, 17, 16, 18, 10, 9};
 const int plain23_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int plain23_0_vertexCount = 19;
+const int plain23_0_faceCount = 9;
 
 const vertexBody_s plain23[] = {
-  {0, 6, 19, plain23_0_coefficients, 9, plain23_0_faceStart, plain23_0_faceCorners, plain23_0_triangleStart, nullptr},
+  {0, 6, plain23_0_vertexCount, plain23_0_coefficients, plain23_0_faceCount, plain23_0_faceStart, plain23_0_faceCorners, plain23_0_triangleStart, nullptr},
 };
 
 const double plain27_0_coefficients[] = {
@@ -979,9 +478,11 @@ const double plain27_0_coefficients[] = {
 const int plain27_0_faceStart[] = {0, 6, 10, 14, 18, 22, 28, 32};
 const int plain27_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 1, 6, 7, 2, 3, 2, 8, 9, 3, 9, 10, 4, 2, 7, 11, 8, 12, 9, 8, 11, 13, 14, 12, 15, 10, 9};
 const int plain27_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
+const int plain27_0_vertexCount = 16;
+const int plain27_0_faceCount = 7;
 
 const vertexBody_s plain27[] = {
-  {0, 6, 16, plain27_0_coefficients, 7, plain27_0_faceStart, plain27_0_faceCorners, plain27_0_triangleStart, nullptr},
+  {0, 6, plain27_0_vertexCount, plain27_0_coefficients, plain27_0_faceCount, plain27_0_faceStart, plain27_0_faceCorners, plain27_0_triangleStart, nullptr},
 };
 
 const double plain31_0_coefficients[] = {
@@ -1000,9 +501,11 @@ const double plain31_0_coefficients[] = {
 const int plain31_0_faceStart[] = {0, 7, 11, 15, 19};
 const int plain31_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 0, 7, 8, 1, 1, 8, 9, 2, 3, 2, 9, 10};
 const int plain31_0_triangleStart[] = {0, 0, 0, 0, 0};
+const int plain31_0_vertexCount = 11;
+const int plain31_0_faceCount = 4;
 
 const vertexBody_s plain31[] = {
-  {0, 6, 11, plain31_0_coefficients, 4, plain31_0_faceStart, plain31_0_faceCorners, plain31_0_triangleStart, nullptr},
+  {0, 6, plain31_0_vertexCount, plain31_0_coefficients, plain31_0_faceCount, plain31_0_faceStart, plain31_0_faceCorners, plain31_0_triangleStart, nullptr},
 };
 
 const double plain61_0_coefficients[] = {
@@ -1030,9 +533,11 @@ const double plain61_0_coefficients[] = {
 const int plain61_0_faceStart[] = {0, 6, 10, 14, 18, 22, 28, 34, 38, 42};
 const int plain61_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 5, 4, 6, 7, 3, 8, 9, 4, 3, 2, 10, 8, 4, 9, 11, 6, 12, 8, 10, 13, 14, 15, 12, 16, 17, 11, 9, 8, 1, 18, 19, 2, 2, 19, 13, 10};
 const int plain61_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int plain61_0_vertexCount = 20;
+const int plain61_0_faceCount = 9;
 
 const vertexBody_s plain61[] = {
-  {0, 6, 20, plain61_0_coefficients, 9, plain61_0_faceStart, plain61_0_faceCorners, plain61_0_triangleStart, nullptr},
+  {0, 6, plain61_0_vertexCount, plain61_0_coefficients, plain61_0_faceCount, plain61_0_faceStart, plain61_0_faceCorners, plain61_0_triangleStart, nullptr},
 };
 
 const double plain63_0_coefficients[] = {
@@ -1046,9 +551,11 @@ const double plain63_0_coefficients[] = {
 const int plain63_0_faceStart[] = {0, 4, 8};
 const int plain63_0_faceCorners[] = {0, 1, 2, 3, 0, 4, 5, 1};
 const int plain63_0_triangleStart[] = {0, 0, 0};
+const int plain63_0_vertexCount = 6;
+const int plain63_0_faceCount = 2;
 
 const vertexBody_s plain63[] = {
-  {0, 6, 6, plain63_0_coefficients, 2, plain63_0_faceStart, plain63_0_faceCorners, plain63_0_triangleStart, nullptr},
+  {0, 6, plain63_0_vertexCount, plain63_0_coefficients, plain63_0_faceCount, plain63_0_faceStart, plain63_0_faceCorners, plain63_0_triangleStart, nullptr},
 };
 
 const double plain111_0_coefficients[] = {
@@ -1074,9 +581,11 @@ const double plain111_0_coefficients[] = {
 const int plain111_0_faceStart[] = {0, 10, 14, 18, 22, 26, 30, 34};
 const int plain111_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 8, 10, 11, 8, 7, 12, 10, 7, 6, 13, 12, 1, 14, 15, 2, 2, 15, 16, 3, 3, 16, 17, 4};
 const int plain111_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0};
+const int plain111_0_vertexCount = 18;
+const int plain111_0_faceCount = 7;
 
 const vertexBody_s plain111[] = {
-  {0, 6, 18, plain111_0_coefficients, 7, plain111_0_faceStart, plain111_0_faceCorners, plain111_0_triangleStart, nullptr},
+  {0, 6, plain111_0_vertexCount, plain111_0_coefficients, plain111_0_faceCount, plain111_0_faceStart, plain111_0_faceCorners, plain111_0_triangleStart, nullptr},
 };
 
 const double plain126_0_coefficients[] = {
@@ -1108,9 +617,11 @@ const double plain126_0_coefficients[] = {
 const int plain126_0_faceStart[] = {0, 6, 12, 16, 20, 24, 28, 34, 40, 46, 52, 56, 60};
 const int plain126_0_faceCorners[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 2, 1, 3, 2, 10, 11, 3, 11, 12, 4, 9, 13, 10, 2, 9, 8, 14, 13, 11, 15, 16, 17, 18, 12, 11, 10, 13, 19, 20, 15, 13, 14, 18, 17, 21, 19, 22, 5, 4, 23, 8, 7, 23, 4, 12, 18, 23, 18, 14, 8};
 const int plain126_0_triangleStart[] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+const int plain126_0_vertexCount = 24;
+const int plain126_0_faceCount = 12;
 
 const vertexBody_s plain126[] = {
-  {0, 6, 24, plain126_0_coefficients, 12, plain126_0_faceStart, plain126_0_faceCorners, plain126_0_triangleStart, nullptr},
+  {0, 6, plain126_0_vertexCount, plain126_0_coefficients, plain126_0_faceCount, plain126_0_faceStart, plain126_0_faceCorners, plain126_0_triangleStart, nullptr},
 };
 
 const double plain127_0_coefficients[] = {
@@ -1125,9 +636,11 @@ const double plain127_0_coefficients[] = {
 const int plain127_0_faceStart[] = {0, 4, 8, 12};
 const int plain127_0_faceCorners[] = {0, 1, 2, 3, 0, 4, 5, 1, 0, 3, 6, 4};
 const int plain127_0_triangleStart[] = {0, 0, 0, 0};
+const int plain127_0_vertexCount = 7;
+const int plain127_0_faceCount = 3;
 
 const vertexBody_s plain127[] = {
-  {0, 6, 7, plain127_0_coefficients, 3, plain127_0_faceStart, plain127_0_faceCorners, plain127_0_triangleStart, nullptr},
+  {0, 6, plain127_0_vertexCount, plain127_0_coefficients, plain127_0_faceCount, plain127_0_faceStart, plain127_0_faceCorners, plain127_0_triangleStart, nullptr},
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "block_masks.h"
 #include "cubevertexbodies.h"
 
 namespace {
@@ -30,13 +31,7 @@ struct Shape {
 std::vector<unsigned> pieces(unsigned mask) {
   std::vector<unsigned> result;
   while (mask) {
-    unsigned part = mask & (~mask + 1);
-    for (unsigned grown = 0; grown != part;) {
-      grown = part;
-      for (unsigned bit = 0; bit < 8; bit++)
-        if ((part >> bit) & 1)
-          for (unsigned step : {1u, 2u, 4u}) part |= (1u << (bit ^ step)) & mask;
-    }
+    const unsigned part = lowestPart(mask);
     result.push_back(part);
     mask &= ~part;
   }

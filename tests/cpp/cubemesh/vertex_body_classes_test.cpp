@@ -7,23 +7,14 @@
 #include <thread>
 #include <vector>
 
+#include "block_masks.h"
 #include "cubevertexbodies.h"
 
 namespace {
 
 const int CLASS_MASKS[VERTEX_BODY_CLASSES] = {1, 3, 7, 15, 23, 27, 31, 61, 63, 111, 126, 127};
 
-// Whether the set cells of a mask form one face-connected part.
-bool faceConnected(unsigned mask) {
-  unsigned reached = mask & (~mask + 1);
-  for (unsigned grown = 0; grown != reached;) {
-    grown = reached;
-    for (unsigned bit = 0; bit < 8; bit++)
-      if ((reached >> bit) & 1)
-        for (unsigned step : {1u, 2u, 4u}) reached |= (1u << (bit ^ step)) & mask;
-  }
-  return reached == mask;
-}
+bool faceConnected(unsigned mask) { return lowestPart(mask) == mask; }
 
 TEST(VertexBodyClasses, EveryConnectedMaskHasOneOfTwelveClassesOfTheListedSizes) {
   const vertexBodyTables_s& t = initVertexBodyTables();

@@ -1,0 +1,4 @@
+set(ZX_CUBEMESH_SOURCES
+  cubevertexbodies.cpp
+  cubevertexbodies_data.cpp
+  cubefacetriangulation.cpp)

@@ -8,5 +8,6 @@ set(ZX_GRID_SOURCES
   voxel_0.cpp
   voxel_1.cpp
   voxel_2.cpp
+  voxel_2_mesh.cpp
   voxel_3.cpp
   voxel_4.cpp)

@@ -1,6 +1,8 @@
 set(ZX_GRID_SOURCES
   facecorner.cpp
   gridtype.cpp
+  stl.cpp
+  stl_2.cpp
   symmetries_0.cpp
   symmetries_1.cpp
   symmetries_2.cpp

@@ -202,7 +202,11 @@ float intersectCurve(const sphereParams_s& p, float angle) {
   if (disc >= 0) {
     const double r = -t / 2 - std::sqrt(disc);
     const double axial = r * g;
-    if (axial < 10000 && axial > f * g) return float(std::sqrt(r * r + axial * axial));
+    // The fillet's arc ends where it touches the neck, at axial s; beyond
+    // that the circle is no surface, and a ray that meets it there past the
+    // neck (when a large offset lets the circle cross the middle plane) must
+    // end on the neck.
+    if (axial < 10000 && axial > f * g && axial <= s) return float(std::sqrt(r * r + axial * axial));
   }
   return float(std::sqrt(f * f + (f * g) * (f * g)));
 }

@@ -154,15 +154,18 @@ TEST(SphereMesher, RandomShapesGiveClosedSurfaces) {
   std::mt19937 rng(17);
   struct case_s {
     const char* name;
-    float inner, hole;
+    float offset, connection, inner, hole;
     bool variable;
   };
   const case_s cases[] = {
-      {"solid", 0, 0, false},
-      {"hollow", 0.3f, 0, false},
-      {"round holes", 0.3f, 0.12f, false},
-      {"square holes", 0.3f, -0.12f, false},
-      {"variable cells", 0, 0, true},
+      {"solid", 0.02f, 0.7f, 0, 0, false},
+      // The largest fillet then reaches past the plane half-way to the
+      // neighbour.
+      {"large offset", 0.05f, 0.75f, 0, 0, false},
+      {"hollow", 0.02f, 0.7f, 0.3f, 0, false},
+      {"round holes", 0.02f, 0.7f, 0.3f, 0.12f, false},
+      {"square holes", 0.02f, 0.7f, 0.3f, -0.12f, false},
+      {"variable cells", 0.02f, 0.7f, 0, 0, true},
   };
   for (const auto& c : cases)
     for (int shape = 0; shape < 2; shape++) {
@@ -172,6 +175,8 @@ TEST(SphereMesher, RandomShapesGiveClosedSurfaces) {
       for (int r = 0; r <= 3; r++) {
         params_s p;
         p.recursions = r;
+        p.offset = c.offset;
+        p.connection = c.connection;
         p.inner = c.inner;
         p.hole = c.hole;
         expectSoundMesh(*v, p, std::string(c.name) + (shape == 0 ? " connected" : " scattered"));
@@ -275,10 +280,18 @@ TEST(SphereMesher, FaceTagsFollowTheCells) {
 }
 
 TEST(SphereMesher, NecksEndInTheMiddlePlaneAtTheNeckRadius) {
-  for (float curvature : {0.0f, 0.5f, 1.0f}) {
-    SCOPED_TRACE(curvature);
+  struct case_s {
+    float curvature, offset, connection;
+  };
+  // With offset 0.05 and connection 0.75 the largest fillet reaches past the
+  // middle plane, where the neck must still end.
+  for (const case_s& c : {case_s{0, 0.02f, 0.7f}, case_s{0.5f, 0.02f, 0.7f}, case_s{1, 0.02f, 0.7f},
+                          case_s{1, 0.05f, 0.75f}, case_s{0.5f, 0.05f, 0.75f}, case_s{1, 0.1f, 0.7f}}) {
+    SCOPED_TRACE(std::to_string(c.curvature) + " offset " + std::to_string(c.offset));
     params_s p;
-    p.curvature = curvature;
+    p.curvature = c.curvature;
+    p.offset = c.offset;
+    p.connection = c.connection;
     std::unique_ptr<Polyhedron> m = meshOf(*shapeOf(2, 2, 1, {{0, 0, 0}, {1, 1, 0}}), p);
     ASSERT_GT(m->numFaces(), 0);
     // The plane x + y = const half-way between the centres.
@@ -297,6 +310,7 @@ TEST(SphereMesher, NecksEndInTheMiddlePlaneAtTheNeckRadius) {
     }
     // Six sectors of 2^2 pieces each.
     EXPECT_EQ(24, inPlane);
+    EXPECT_TRUE(m->check(true));
   }
 }
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <set>
 #include <utility>
+#include <vector>
 
 #include "face.h"
 #include "halfedge.h"
@@ -395,18 +395,21 @@ void setUpFillet(sphereParams_s& p, float curvatureRadius) {
 // twins needs no guess and leaves no opening. Welding on the 1/256 grid
 // breaks this when the spheres are too small for it.
 bool closedAndManifold(const Polyhedron& mesh) {
-  std::set<std::pair<int, int>> runs;
+  std::vector<std::pair<int, int>> runs;
+  runs.reserve(size_t(mesh.numHalfEdges()));
   for (int i = 0; i < mesh.numFaces(); i++) {
     const HalfEdge* first = mesh.face(i)->edge();
     const HalfEdge* he = first;
     do {
       const int from = he->dst()->index();
       he = he->next();
-      if (!runs.insert({from, he->dst()->index()}).second) return false;
+      runs.emplace_back(from, he->dst()->index());
     } while (he != first);
   }
+  std::sort(runs.begin(), runs.end());
+  if (std::adjacent_find(runs.begin(), runs.end()) != runs.end()) return false;
   for (const auto& r : runs)
-    if (!runs.count({r.second, r.first})) return false;
+    if (!std::binary_search(runs.begin(), runs.end(), std::make_pair(r.second, r.first))) return false;
   return true;
 }
 

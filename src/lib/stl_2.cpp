@@ -110,7 +110,7 @@ Polyhedron* stlExporter_2_c::getMesh(const voxel_c& shape) const {
                                                    float(innerRadius),
                                                    float(squareHole ? -holeDiameter : holeDiameter)));
   refuseIf(mesh->numFaces() == 0 && hasSpheres(shape),
-           "The spheres are too small for the mesh: details below 1/256 collapse; use a larger sphere radius, "
-           "fewer recursions, a thicker wall or a smaller hole");
+           "No closed mesh at this size: corners are welded on a grid of 1/256, which merges details that are too "
+           "small and misses those of very large spheres; change the sphere radius, recursions, wall or hole");
   return mesh.release();
 }

@@ -57,7 +57,8 @@ public:
   // along the axes, square ones when it is negative. Never null; the mesh is
   // empty when no sound surface can be made: an inner radius not above the
   // offset, or spheres so small that the welding grid of 1/256 collapses
-  // their surface.
+  // their surface, or so large that float corners of one seam miss each
+  // other on it.
   virtual Polyhedron* getMesh(float radius, float connectionRadius, float curvatureRadius, float offset,
                               int recursions, float innerRadius, float holeDiameter) const;
   // The same, left unfinalized when drawing.

@@ -355,6 +355,21 @@ TEST(SphereMesher, OneSphereLiesBetweenItsInscribedBallAndTheSphere) {
   EXPECT_LT(lastError / sphere, 0.002);
 }
 
+TEST(SphereMesher, HugeRadiusEndsTheFilletSearch) {
+  // Doubles at this scale have steps coarser than the fillet search's
+  // tolerance.
+  params_s p;
+  p.radius = 1e12f;
+  p.offset = 0;
+  p.recursions = 1;
+  std::string err;
+  std::unique_ptr<Polyhedron> m = meshCapturing(*shapeOf(2, 2, 1, {{0, 0, 0}, {1, 1, 0}}), p, err);
+  // Float corners this far out miss the welding grid, so no sound surface
+  // comes out; what matters is that the run ends, quietly.
+  EXPECT_EQ(0, m->numFaces());
+  EXPECT_EQ("", err);
+}
+
 TEST(SphereMesher, PrintableMeshIsOneClosedSphereOfRadius048) {
   std::unique_ptr<voxel_2_c> v = shapeOf(1, 1, 1, {{0, 0, 0}});
   std::unique_ptr<Polyhedron> m(v->getSTLMesh());

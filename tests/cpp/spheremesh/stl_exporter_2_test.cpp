@@ -142,8 +142,8 @@ TEST(StlExporter2, ChecksComeInOrderEachReachedWithAllLaterOnesFailingToo) {
          e.setParameter(OFFSET, radius(e) / 2);
          e.setParameter(INNER, radius(e) / 4);
        }},
-      {"The spheres are too small for the mesh: details below 1/256 collapse; use a larger sphere radius, fewer "
-       "recursions, a thicker wall or a smaller hole",
+      {"No closed mesh at this size: corners are welded on a grid of 1/256, which merges details that are too "
+       "small and misses those of very large spheres; change the sphere radius, recursions, wall or hole",
        [](stlExporter_2_c& e) {
          e.setParameter(RADIUS, 0.01);
          e.setParameter(OFFSET, 0);
@@ -221,6 +221,7 @@ TEST(StlExporter2, RefusesValuesTheMesherCannotUse) {
   const std::string notFinite = "must be a finite number";
   const std::string recursionsText = "Recursions must lie between 0 and 6";
   const std::string innerText = "The inner radius must be larger than the offset, or 0 for solid spheres";
+  const std::string noMesh = "No closed mesh at this size";
   struct case_s {
     std::vector<std::pair<int, double>> set;
     std::string text;  // a part of the refusal, "" for none
@@ -244,9 +245,12 @@ TEST(StlExporter2, RefusesValuesTheMesherCannotUse) {
       {{{OFFSET, 1}, {INNER, 1}}, innerText},
       {{{OFFSET, 1}, {INNER, 0.5}}, innerText},
       {{{OFFSET, 1}, {INNER, 1.5}}, ""},
-      {{{RADIUS, 0.01}}, "too small for the mesh"},
+      {{{RADIUS, 0.01}}, noMesh},
       // A wall thinner than the welding grid collapses too.
-      {{{RADIUS, 0.5}, {INNER, 0.499}}, "too small for the mesh"},
+      {{{RADIUS, 0.5}, {INNER, 0.499}}, noMesh},
+      // Far from the origin the float corners of the two necks miss each
+      // other on the grid; the surface would be open.
+      {{{RADIUS, 1000}}, noMesh},
   };
   for (const auto& c : cases) {
     stlExporter_2_c e;

@@ -1,6 +1,8 @@
 set(ZX_GRID_SOURCES
   facecorner.cpp
   gridtype.cpp
+  stl.cpp
+  stl_2.cpp
   symmetries_0.cpp
   symmetries_1.cpp
   symmetries_2.cpp
@@ -8,5 +10,6 @@ set(ZX_GRID_SOURCES
   voxel_0.cpp
   voxel_1.cpp
   voxel_2.cpp
+  voxel_2_mesh.cpp
   voxel_3.cpp
   voxel_4.cpp)

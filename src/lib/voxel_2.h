@@ -35,8 +35,12 @@ public:
   bool validCoordinate(int x, int y, int z) const override;
   bool onGrid(int x, int y, int z) const override;
 
-  // The wireframe view shows the drawing mesh.
+  // The drawing mesh is the sphere mesh at one subdivision, not finalized;
+  // the wireframe view shows the drawing mesh; the printable mesh is the
+  // sphere mesh at two subdivisions.
+  Polyhedron* getDrawingMesh() const override;
   Polyhedron* getWireframeMesh() const override;
+  Polyhedron* getSTLMesh() const override;
   // Face geometry: a rhombic dodecahedron around (x, y, z) · √2/2 + 0.5 whose
   // face n lies towards neighbour n; bevel and offset do not apply, and face
   // 12 and above are refused.
@@ -44,6 +48,22 @@ public:
                          std::vector<float>& corners) const override;
   void calculateSize(float* x, float* y, float* z) const override;
   void recalcSpaceCoordinates(float* x, float* y, float* z) const override;
+
+  using voxel_c::getMeshInternal;
+  // The sphere mesher, finalized. Lengths in output units: every cell is a
+  // sphere of the radius less the offset, joined to its non-empty neighbours
+  // by necks (connection and curvature radius relative, 0 to 1). An inner
+  // radius above 1e-6 hollows the spheres; a hole diameter drills drain holes
+  // along the axes, square ones when it is negative. Never null; the mesh is
+  // empty when no sound surface can be made: an inner radius not above the
+  // offset, or spheres so small that the welding grid of 1/256 collapses
+  // their surface, or so large that float corners of one seam miss each
+  // other on it.
+  virtual Polyhedron* getMesh(float radius, float connectionRadius, float curvatureRadius, float offset,
+                              int recursions, float innerRadius, float holeDiameter) const;
+  // The same, left unfinalized when drawing.
+  virtual Polyhedron* getMeshInternal(float radius, float connectionRadius, float curvatureRadius, float offset,
+                                      int recursions, float innerRadius, float holeDiameter, bool drawing) const;
 
   // 3·M[trans] row by row (row r gives new coordinate r), trans below 240:
   // every matrix entry is a whole number of thirds.

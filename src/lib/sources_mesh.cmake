@@ -1,0 +1,2 @@
+set(ZX_MESH_SOURCES
+  solid.cpp)

@@ -257,15 +257,27 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
 
 solid_c solid_c::batchUnion(const std::vector<solid_c>& solids) {
   // Pairwise rounds keep the operands of each boolean about equally large.
+  // Two solids that touch only along an edge make a refused pair, while a
+  // third may join them into a sound whole, so a refused pair goes to the
+  // back of the queue; the union is refused when a whole round of pairs is.
   std::deque<solid_c> queue(solids.begin(), solids.end());
   if (queue.empty()) return solid_c();
+  size_t refusedInARow = 0;
   while (queue.size() > 1) {
     solid_c a = std::move(queue.front());
     queue.pop_front();
     solid_c b = std::move(queue.front());
     queue.pop_front();
+    if (a.state != NO_ERROR) return a;
+    if (b.state != NO_ERROR) return b;
     solid_c u = a + b;
-    if (u.state != NO_ERROR) return u;
+    if (u.state == BOOLEAN_REFUSED) {
+      if (++refusedInARow > queue.size() + 2) return u;
+      queue.push_back(std::move(a));
+      queue.push_back(std::move(b));
+      continue;
+    }
+    refusedInARow = 0;
     queue.push_back(std::move(u));
   }
   return queue.front();

@@ -208,6 +208,15 @@ TEST(Solid, UnionTouchingAlongAnEdgeIsRefusedAndTheRefusalCarriesOn) {
   EXPECT_EQ(solid_c::batchUnion({box({5, 5, 5}, {6, 6, 6}), a, b}).status(), solid_c::BOOLEAN_REFUSED);
 }
 
+TEST(Solid, BatchUnionJoinsAPairTouchingAlongAnEdgeThroughAThird) {
+  const solid_c a = unitCube(), b = box({1, 1, 0}, {2, 2, 1}), bridge = box({1, 0, 0}, {2, 1, 1});
+  for (const auto& order : {std::vector<solid_c>{a, b, bridge}, {b, a, bridge}, {a, bridge, b}}) {
+    const solid_c u = solid_c::batchUnion(order);
+    EXPECT_EQ(u.status(), solid_c::NO_ERROR);
+    EXPECT_NEAR(u.volume(), 3, 1e-12);
+  }
+}
+
 TEST(Solid, BatchUnionOfARow) {
   std::vector<solid_c> cubes;
   for (int i = 0; i < 7; i++) cubes.push_back(box({i * 0.5, 0, 0}, {i * 0.5 + 1, 1, 1}));

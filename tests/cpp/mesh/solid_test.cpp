@@ -1,5 +1,5 @@
-// Solids: construction checks, volumes, booleans, hulls, simplification,
-// Minkowski sums composed from them, and polygon triangulation.
+// Solids: construction checks, volumes, booleans, hulls, simplification
+// and polygon triangulation.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,71 +7,11 @@
 #include <vector>
 
 #include "solid.h"
+#include "solid_test_support.h"
 
 namespace {
 
-using Points = std::vector<vec3d_s>;
-
-Points boxCorners(vec3d_s lo, vec3d_s hi) {
-  Points p;
-  for (double x : {lo.x, hi.x})
-    for (double y : {lo.y, hi.y})
-      for (double z : {lo.z, hi.z}) p.push_back({x, y, z});
-  return p;
-}
-
-solid_c box(vec3d_s lo, vec3d_s hi) { return solid_c::hull(boxCorners(lo, hi)); }
-solid_c unitCube() { return box({0, 0, 0}, {1, 1, 1}); }
-
-size_t triangleCount(const solid_c& s) { return s.mesh().triVerts.size() / 3; }
-
-// The regular hexagon of in-radius r about the z axis, with its edges
-// facing the directions 30° + k·60°, at height z.
-Points hexagon(double r, double z) {
-  Points p;
-  for (int k = 0; k < 6; k++) {
-    const double a = k * M_PI / 3, radius = r * 2 / std::sqrt(3.0);
-    p.push_back({radius * std::cos(a), radius * std::sin(a), z});
-  }
-  return p;
-}
-
-Points concat(Points a, const Points& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-// Sweeps the kernel, turned by a tiny rotation so that no hull faces lie
-// exactly on another, over every triangle of the surface, and adds the
-// sweep to the solid or takes it away. A refused boolean is tried again
-// with the kernel turned a little further.
-solid_c minkowski(const solid_c& solid, const Points& kernel, bool dilate) {
-  for (int i = 0; i < 6; i++) {
-    const double angle = (i + 1) * 1e-8;
-    vec3d_s axis{0.3 + 0.17 * i, 0.5 - 0.11 * i, 0.8 + 0.07 * i};
-    axis = (1 / length(axis)) * axis;
-    Points turned;
-    for (const vec3d_s& p : kernel)
-      turned.push_back(std::cos(angle) * p + std::sin(angle) * cross(axis, p) +
-                       (dot(axis, p) * (1 - std::cos(angle))) * axis);
-    const solidMesh_s mesh = solid.mesh();
-    auto corner = [&](uint64_t v) {
-      return vec3d_s{mesh.vertProperties[3 * v], mesh.vertProperties[3 * v + 1], mesh.vertProperties[3 * v + 2]};
-    };
-    std::vector<solid_c> hulls;
-    for (size_t t = 0; t < mesh.triVerts.size(); t += 3) {
-      Points swept;
-      for (int k = 0; k < 3; k++)
-        for (const vec3d_s& q : turned) swept.push_back(corner(mesh.triVerts[t + k]) + q);
-      hulls.push_back(solid_c::hull(swept));
-    }
-    const solid_c sweep = solid_c::batchUnion(hulls);
-    const solid_c result = (dilate ? solid + sweep : solid - sweep).simplify(1e-5);
-    if (result.status() == solid_c::NO_ERROR) return result;
-  }
-  ADD_FAILURE() << "every turn of the kernel was refused";
-  return solid_c();
-}
+using namespace solidtest;
 
 TEST(Solid, MeshRoundTripKeepsTheCube) {
   const solidMesh_s mesh = unitCube().mesh();
@@ -243,51 +183,6 @@ TEST(Solid, SimplifyCollapsesEdgesShorterThanTheTolerance) {
   EXPECT_NEAR(simple.volume(), 1.0, 1e-6);
   // Edges longer than the tolerance stay.
   EXPECT_EQ(triangleCount(s.simplify(1e-8)), triangleCount(s));
-}
-
-TEST(Solid, MinkowskiSumsOfTheUnitCube) {
-  const double r = 0.1;
-  const Points octahedron{{-r, 0, 0}, {r, 0, 0}, {0, -r, 0}, {0, r, 0}, {0, 0, -r}, {0, 0, r}};
-  EXPECT_NEAR(minkowski(unitCube(), boxCorners({-r, -r, -r}, {r, r, r}), true).volume(), 1.728, 1e-7);
-  EXPECT_NEAR(minkowski(unitCube(), octahedron, true).volume(), 1 + 6 * r + 6 * r * r + 4.0 / 3 * r * r * r, 1e-7);
-  const solid_c gone = minkowski(unitCube(), boxCorners({-0.6, -0.6, -0.6}, {0.6, 0.6, 0.6}), false);
-  EXPECT_EQ(gone.status(), solid_c::NO_ERROR);
-  EXPECT_TRUE(gone.isEmpty());
-}
-
-TEST(Solid, LTrominoErodedAndDilatedBack) {
-  const solid_c l = solid_c::batchUnion({unitCube(), box({1, 0, 0}, {2, 1, 1}), box({0, 1, 0}, {1, 2, 1})});
-  ASSERT_NEAR(l.volume(), 3, 1e-12);
-  const Points kernel = boxCorners({-0.02, -0.02, -0.02}, {0.02, 0.02, 0.02});
-  const solid_c eroded = minkowski(l, kernel, false);
-  EXPECT_NEAR(eroded.volume(), 2.727936, 1e-7);
-  const solid_c back = minkowski(eroded, kernel, true);
-  EXPECT_NEAR(back.volume(), 3, 1e-7);
-  // Every triangle of the result keeps an area the mesh code can use.
-  const solidMesh_s mesh = back.mesh();
-  for (size_t t = 0; t < mesh.triVerts.size(); t += 3) {
-    auto p = [&](int k) {
-      const uint64_t v = mesh.triVerts[t + k];
-      return vec3d_s{mesh.vertProperties[3 * v], mesh.vertProperties[3 * v + 1], mesh.vertProperties[3 * v + 2]};
-    };
-    EXPECT_GT(length(cross(p(1) - p(0), p(2) - p(0))), 1e-14) << "triangle " << t / 3;
-  }
-}
-
-TEST(Solid, HexagonOfSixPrismsErodedByAHexagonalKernel) {
-  // The six prism cells about one lattice point, each of side 1 and height 1.
-  const Points rim = hexagon(std::sqrt(3.0) / 2, 0);
-  std::vector<solid_c> cells;
-  for (int k = 0; k < 6; k++) {
-    const vec3d_s a = rim[k], b = rim[(k + 1) % 6], up{0, 0, 1};
-    cells.push_back(solid_c::hull({{0, 0, 0}, a, b, up, a + up, b + up}));
-  }
-  const solid_c hex = solid_c::batchUnion(cells);
-  ASSERT_NEAR(hex.volume(), 3 * std::sqrt(3.0) / 2, 1e-12);
-  const double r = 0.02;
-  const solid_c eroded = minkowski(hex, concat(hexagon(r, -r), hexagon(r, r)), false);
-  const double apothem = std::sqrt(3.0) / 2 - r;
-  EXPECT_NEAR(eroded.volume(), 2 * std::sqrt(3.0) * apothem * apothem * (1 - 2 * r), 1e-7);
 }
 
 double signedArea(const std::vector<vec2d_s>& p, const std::array<uint64_t, 3>& t) {

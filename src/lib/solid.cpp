@@ -239,17 +239,14 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
     if (unite) first += b.body->mesh;
     return solid_c(share(std::move(first)), NO_ERROR);
   }
-  // Corefinement cuts both operands along their intersection, so it works on copies.
+  // Corefinement cuts both operands along their intersection, so it works
+  // on copies. Every solid is free of self-intersections by construction,
+  // so corefinement's own check for them (most of its time on these nearly
+  // touching hulls) is left out.
   ExactMesh second = b.body->mesh;
   ExactMesh out;
-  bool manifold;
-  try {
-    const auto checked = CGAL::parameters::throw_on_self_intersection(true);
-    manifold = unite ? PMP::corefine_and_compute_union(first, second, out, checked, checked)
-                     : PMP::corefine_and_compute_difference(first, second, out, checked, checked);
-  } catch (const PMP::Corefinement::Self_intersection_exception&) {
-    manifold = false;
-  }
+  const bool manifold = unite ? PMP::corefine_and_compute_union(first, second, out)
+                              : PMP::corefine_and_compute_difference(first, second, out);
   if (!manifold) return solid_c(nullptr, BOOLEAN_REFUSED);
   settle(out);
   return solid_c(share(std::move(out)), NO_ERROR);

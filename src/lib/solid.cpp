@@ -38,14 +38,6 @@ const double ANY_NEEDLE = 1.0;
 
 bool finite(const vec3d_s& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-// Computes every vertex's exact coordinates now, which also drops the
-// construction history the lazy kernel keeps; without it each boolean of a
-// chain would carry the trees of all booleans before it.
-void settle(ExactMesh& mesh) {
-  mesh.collect_garbage();
-  for (auto v : mesh.vertices()) CGAL::exact(mesh.point(v));
-}
-
 // Whether taking out the source vertex of h by collapsing it into the
 // target leaves the surface where it is: every face that stays around the
 // source turns into a face of the same plane, the same way round. That holds
@@ -96,8 +88,14 @@ struct solid_c::body_s {
 
 namespace {
 
+// Computes every vertex's exact coordinates now, which also drops the
+// construction history the lazy kernel keeps: without it each boolean of a
+// chain would carry the trees of all booleans before it, and a body shared
+// by copies on several threads would still be written to on first use.
 std::shared_ptr<const solid_c::body_s> share(ExactMesh&& mesh) {
+  mesh.collect_garbage();
   if (mesh.number_of_faces() == 0) return nullptr;
+  for (auto v : mesh.vertices()) CGAL::exact(mesh.point(v));
   auto body = std::make_shared<solid_c::body_s>();
   body->mesh = std::move(mesh);
   return body;
@@ -248,7 +246,6 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   const bool manifold = unite ? PMP::corefine_and_compute_union(first, second, out)
                               : PMP::corefine_and_compute_difference(first, second, out);
   if (!manifold) return solid_c(nullptr, BOOLEAN_REFUSED);
-  settle(out);
   return solid_c(share(std::move(out)), NO_ERROR);
 }
 

@@ -17,6 +17,7 @@
 #include <CGAL/boost/graph/helpers.h>
 #include <CGAL/convex_hull_3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -74,6 +75,26 @@ void mergeFlatVertices(ExactMesh& mesh) {
     }
   }
   mesh.collect_garbage();
+}
+
+// Whether every vertex of a boolean's result has one fan of faces and a
+// place of its own. Solids that touch at a single point come back united
+// through that point, which a later boolean cannot take.
+bool manifoldVertices(const ExactMesh& mesh) {
+  std::vector<size_t> incoming(mesh.number_of_vertices(), 0);
+  for (auto h : mesh.halfedges()) incoming[mesh.target(h).idx()]++;
+  std::vector<std::pair<std::array<double, 3>, ExactMesh::Vertex_index>> places;
+  for (auto v : mesh.vertices()) {
+    if (CGAL::halfedges_around_target(v, mesh).size() != incoming[v.idx()]) return false;
+    const Exact::Point_3& p = mesh.point(v);
+    places.push_back({{CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())}, v});
+  }
+  // Equal points round alike, so only neighbours in rounded order can be equal.
+  std::sort(places.begin(), places.end());
+  for (size_t i = 1; i < places.size(); i++)
+    for (size_t j = i; j-- > 0 && places[j].first == places[i].first;)
+      if (mesh.point(places[j].second) == mesh.point(places[i].second)) return false;
+  return true;
 }
 
 bool boxesMeet(const ExactMesh& a, const ExactMesh& b) {
@@ -245,7 +266,8 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   ExactMesh out;
   const bool manifold = unite ? PMP::corefine_and_compute_union(first, second, out)
                               : PMP::corefine_and_compute_difference(first, second, out);
-  if (!manifold) return solid_c(nullptr, BOOLEAN_REFUSED);
+  out.collect_garbage();
+  if (!manifold || !manifoldVertices(out)) return solid_c(nullptr, BOOLEAN_REFUSED);
   return solid_c(share(std::move(out)), NO_ERROR);
 }
 

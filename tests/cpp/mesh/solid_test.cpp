@@ -148,6 +148,16 @@ TEST(Solid, UnionTouchingAlongAnEdgeIsRefusedAndTheRefusalCarriesOn) {
   EXPECT_EQ(solid_c::batchUnion({box({5, 5, 5}, {6, 6, 6}), a, b}).status(), solid_c::BOOLEAN_REFUSED);
 }
 
+TEST(Solid, UnionTouchingAtAPointIsRefused) {
+  const solid_c u = unitCube() + box({1, 1, 1}, {2, 2, 2});
+  EXPECT_EQ(u.status(), solid_c::BOOLEAN_REFUSED);
+  // The same pair within a larger whole that joins them by faces.
+  const solid_c whole = solid_c::batchUnion(
+      {unitCube(), box({1, 1, 1}, {2, 2, 2}), box({1, 0, 0}, {2, 1, 1}), box({1, 1, 0}, {2, 2, 1})});
+  EXPECT_EQ(whole.status(), solid_c::NO_ERROR);
+  EXPECT_NEAR(whole.volume(), 4, 1e-12);
+}
+
 TEST(Solid, BatchUnionJoinsAPairTouchingAlongAnEdgeThroughAThird) {
   const solid_c a = unitCube(), b = box({1, 1, 0}, {2, 2, 1}), bridge = box({1, 0, 0}, {2, 1, 1});
   for (const auto& order : {std::vector<solid_c>{a, b, bridge}, {b, a, bridge}, {a, bridge, b}}) {

@@ -272,29 +272,34 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
 }
 
 solid_c solid_c::batchUnion(const std::vector<solid_c>& solids) {
-  // Pairwise rounds keep the operands of each boolean about equally large.
-  // Two solids that touch only along an edge make a refused pair, while a
-  // third may join them into a sound whole, so a refused pair goes to the
-  // back of the queue; the union is refused when a whole round of pairs is.
+  for (const solid_c& s : solids)
+    if (s.state != NO_ERROR) return s;
+  // Each solid joins the next one in the queue and the union goes to the
+  // back, so the operands of each boolean stay about equally large. Two
+  // solids that touch only along an edge or at a point make a refused pair
+  // while a third may join them into a sound whole: a refused solid tries
+  // the others in turn, and waits at the back when it joins none. The union
+  // is refused when no solid in the queue joins any other.
   std::deque<solid_c> queue(solids.begin(), solids.end());
   if (queue.empty()) return solid_c();
-  size_t refusedInARow = 0;
+  size_t stuck = 0;
   while (queue.size() > 1) {
     solid_c a = std::move(queue.front());
     queue.pop_front();
-    solid_c b = std::move(queue.front());
-    queue.pop_front();
-    if (a.state != NO_ERROR) return a;
-    if (b.state != NO_ERROR) return b;
-    solid_c u = a + b;
-    if (u.state == BOOLEAN_REFUSED) {
-      if (++refusedInARow > queue.size() + 2) return u;
-      queue.push_back(std::move(a));
-      queue.push_back(std::move(b));
+    bool joined = false;
+    for (size_t i = 0; i < queue.size() && !joined; i++) {
+      solid_c u = a + queue[i];
+      if (u.state == BOOLEAN_REFUSED) continue;
+      queue.erase(queue.begin() + std::ptrdiff_t(i));
+      queue.push_back(std::move(u));
+      joined = true;
+    }
+    if (joined) {
+      stuck = 0;
       continue;
     }
-    refusedInARow = 0;
-    queue.push_back(std::move(u));
+    if (++stuck > queue.size()) return solid_c(nullptr, BOOLEAN_REFUSED);
+    queue.push_back(std::move(a));
   }
   return queue.front();
 }

@@ -165,6 +165,10 @@ TEST(Solid, BatchUnionJoinsAPairTouchingAlongAnEdgeThroughAThird) {
     EXPECT_EQ(u.status(), solid_c::NO_ERROR);
     EXPECT_NEAR(u.volume(), 3, 1e-12);
   }
+  // Both first pairs of the square of four cubes touch only along an edge.
+  const solid_c square = solid_c::batchUnion({a, b, bridge, box({0, 1, 0}, {1, 2, 1})});
+  EXPECT_EQ(square.status(), solid_c::NO_ERROR);
+  EXPECT_NEAR(square.volume(), 4, 1e-12);
 }
 
 TEST(Solid, BatchUnionOfARow) {

@@ -85,6 +85,7 @@ bool manifoldVertices(const ExactMesh& mesh) {
   for (auto h : mesh.halfedges()) incoming[mesh.target(h).idx()]++;
   std::vector<std::pair<std::array<double, 3>, ExactMesh::Vertex_index>> places;
   for (auto v : mesh.vertices()) {
+    if (mesh.is_isolated(v)) continue;
     if (CGAL::halfedges_around_target(v, mesh).size() != incoming[v.idx()]) return false;
     const Exact::Point_3& p = mesh.point(v);
     places.push_back({{CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())}, v});

@@ -120,6 +120,34 @@ TEST(PlanarFaces, VertexNearThreePlanesIsSnappedOntoTheirCorner) {
   EXPECT_EQ(record.faces.size(), 6u);
 }
 
+TEST(PlanarFaces, RebuildFlipsADegenerateTriangleAway) {
+  // A unit cube with a vertex M in the middle of its top front edge: the top
+  // uses M, the front does not, and a triangle of no area (A, B, M) closes
+  // the gap. The front triangle across A-B lies in one plane with M.
+  planarMesh_s record;
+  record.vertices = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {0.5, 0, 1}};
+  const uint64_t A = 4, B = 5, M = 8;
+  record.triangles = {0, 2, 1, 0, 3, 2,  // bottom
+                      0, 1, B, 0, B, A,  // front
+                      1, 2, 6, 1, 6, B,  // right
+                      2, 3, 7, 2, 7, 6,  // back
+                      3, 0, A, 3, A, 7,  // left
+                      A, M, 7, M, B, 6, M, 6, 7,  // top
+                      A, B, M};
+  EXPECT_NE(solid_c(solidMesh_s{{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1, 0.5, 0, 1},
+                                record.triangles})
+                .status(),
+            solid_c::NO_ERROR);
+  const solid_c rebuilt = rebuildManifold(record, solid_c());
+  EXPECT_EQ(rebuilt.status(), solid_c::NO_ERROR);
+  EXPECT_NEAR(rebuilt.volume(), 1, 1e-12);
+  for (size_t t = 0; t < record.triangles.size(); t += 3) {
+    const vec3d_s p0 = record.vertices[record.triangles[t]], p1 = record.vertices[record.triangles[t + 1]],
+                  p2 = record.vertices[record.triangles[t + 2]];
+    EXPECT_GT(length(cross(p1 - p0, p2 - p0)), 0.1) << "triangle " << t / 3;
+  }
+}
+
 TEST(PlanarFaces, EmptySolidGivesAnEmptyRecordAndTheFallback) {
   planarMesh_s record;
   extractPlanarFaces(unitCube(), record);

@@ -52,15 +52,24 @@ TEST(Solid, BrokenMeshesAreRefusedWithTheirReason) {
     open.triVerts.resize(open.triVerts.size() - 3);
     cases.push_back({"one triangle missing", open, solid_c::NOT_CLOSED});
   }
-  {
-    // A second cube through the first, in the same mesh.
+  // The cube and a second cube in one mesh, whose vertex at (1, 1, 1) is
+  // the first cube's when `shared`.
+  auto withSecondCube = [&](vec3d_s lo, bool shared) {
+    auto at111 = [](const solidMesh_s& m) {
+      uint64_t v = 0;
+      while (corner(m, v).x != 1 || corner(m, v).y != 1 || corner(m, v).z != 1) v++;
+      return v;
+    };
     solidMesh_s both = cube;
-    const solidMesh_s other = box({0.5, 0.5, 0.5}, {1.5, 1.5, 1.5}).mesh();
-    const uint64_t base = both.vertProperties.size() / 3;
+    const solidMesh_s other = box(lo, lo + vec3d_s{1, 1, 1}).mesh();
+    const uint64_t base = both.vertProperties.size() / 3, mine = at111(cube), theirs = shared ? at111(other) : ~uint64_t(0);
     both.vertProperties.insert(both.vertProperties.end(), other.vertProperties.begin(), other.vertProperties.end());
-    for (uint64_t v : other.triVerts) both.triVerts.push_back(base + v);
-    cases.push_back({"two cubes through each other", both, solid_c::SELF_INTERSECTING});
-  }
+    for (uint64_t v : other.triVerts) both.triVerts.push_back(v == theirs ? mine : base + v);
+    return both;
+  };
+  cases.push_back({"two cubes through each other", withSecondCube({0.5, 0.5, 0.5}, false), solid_c::SELF_INTERSECTING});
+  cases.push_back({"two cubes touching at a point", withSecondCube({1, 1, 1}, false), solid_c::SELF_INTERSECTING});
+  cases.push_back({"two cubes sharing a corner vertex", withSecondCube({1, 1, 1}, true), solid_c::NOT_MANIFOLD});
   {
     solidMesh_s flipped = cube;
     std::swap(flipped.triVerts[1], flipped.triVerts[2]);

@@ -8,6 +8,12 @@ endif()
 
 find_package(Threads REQUIRED)
 
+set(CGAL_DO_NOT_WARN_ABOUT_CMAKE_BUILD_TYPE TRUE)
+find_package(CGAL QUIET)
+if(NOT CGAL_FOUND)
+  message(FATAL_ERROR "CGAL not found: install the Debian packages libcgal-dev, libgmp-dev and libmpfr-dev")
+endif()
+
 if(ZARVIX_BUILD_MODULE)
   find_package(Python3 3.12 EXACT COMPONENTS Interpreter Development.Module)
   if(NOT Python3_FOUND)

@@ -4,7 +4,8 @@ set -euo pipefail
 
 ZX_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 ZX_JOBS=$(nproc)
-ZX_PACKAGES=(g++ cmake make gzip zlib1g-dev pybind11-dev libgtest-dev libgmock-dev libbenchmark-dev)
+ZX_PACKAGES=(g++ cmake make gzip zlib1g-dev pybind11-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libcgal-dev libgmp-dev libmpfr-dev)
 
 zx_install_packages() {
   local missing=() p

@@ -1,0 +1,144 @@
+#include "minkstep.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace {
+
+const int TRIES = 6;
+const double TURN_STEP = 1e-8;
+const double SLIVER_RATIO = 1e-5;
+const double STEP_SIMPLIFY = 1e-5;
+const double FOLD_AREA = 1e-16;
+const double FOLD_HEIGHT = 0.001;
+const double FOLD_CELL = 0.1;
+const double FACING = -0.999;
+const double FOLD_DISTANCE = 1e-4;
+const double PRISM_EDGE = -1e-12;
+const char* const FOLD_MESSAGE = "a Minkowski step left a fold in the surface, even with the bit turned";
+
+using Cell = std::array<int64_t, 3>;
+
+// The triangles of a tried solid that take part in the fold check.
+struct foldTables_s {
+  std::vector<vec3d_s> normal, centroid;
+  std::vector<double> offset;
+  std::vector<std::array<vec3d_s, 3>> corners;
+  std::map<Cell, std::vector<size_t>> grid;
+};
+
+Cell cellOf(const vec3d_s& p) {
+  return {int64_t(std::floor(p.x / FOLD_CELL)), int64_t(std::floor(p.y / FOLD_CELL)), int64_t(std::floor(p.z / FOLD_CELL))};
+}
+
+// The kernel turned by try i's rotation (Rodrigues) and scaled.
+std::vector<vec3d_s> turnedKernel(const std::vector<vec3d_s>& kernel, int i, double amount) {
+  const double theta = (i + 1) * TURN_STEP;
+  vec3d_s k{0.3 + 0.17 * i, 0.5 - 0.11 * i, 0.8 + 0.07 * i};
+  k = (1 / length(k)) * k;
+  std::vector<vec3d_s> out;
+  for (const vec3d_s& p : kernel)
+    out.push_back(amount * (std::cos(theta) * p + std::sin(theta) * cross(k, p) + (dot(k, p) * (1 - std::cos(theta))) * k));
+  return out;
+}
+
+// The union of every planar piece swept by the kernel; slivers sweep nothing worth a hull.
+solid_c sweep(const planarMesh_s& faces, const std::vector<vec3d_s>& kernel) {
+  std::vector<solid_c> hulls;
+  for (const std::vector<vec3d_s>& f : faces.faces) {
+    vec3d_s c{0, 0, 0};
+    for (const vec3d_s& v : f) c = c + v;
+    c = (1.0 / double(f.size())) * c;
+    double doubled = 0, perimeter = 0;
+    for (size_t j = 0; j < f.size(); j++) {
+      const vec3d_s &a = f[j], &b = f[(j + 1) % f.size()];
+      doubled += length(cross(a - c, b - c));
+      perimeter += length(b - a);
+    }
+    if (perimeter <= 0 || doubled / perimeter < SLIVER_RATIO) continue;
+    std::vector<vec3d_s> points;
+    for (const vec3d_s& v : f)
+      for (const vec3d_s& q : kernel) points.push_back(v + q);
+    hulls.push_back(solid_c::hull(points));
+  }
+  return solid_c::batchUnion(hulls);
+}
+
+bool pointInTrianglePrism(const foldTables_s& tables, size_t t, const vec3d_s& q) {
+  const auto& p = tables.corners[t];
+  const vec3d_s& n = tables.normal[t];
+  for (int k = 0; k < 3; k++)
+    if (dot(cross(p[(k + 1) % 3] - p[k], q - p[k]), n) < PRISM_EDGE) return false;
+  return true;
+}
+
+foldTables_s foldTables(const solid_c& solid) {
+  const solidMesh_s mesh = solid.mesh();
+  foldTables_s tables;
+  auto corner = [&](uint64_t v) {
+    return vec3d_s{mesh.vertProperties[3 * v], mesh.vertProperties[3 * v + 1], mesh.vertProperties[3 * v + 2]};
+  };
+  for (size_t t = 0; t < mesh.triVerts.size(); t += 3) {
+    const std::array<vec3d_s, 3> p{corner(mesh.triVerts[t]), corner(mesh.triVerts[t + 1]), corner(mesh.triVerts[t + 2])};
+    const vec3d_s c = cross(p[1] - p[0], p[2] - p[0]);
+    const double w = length(c);
+    const double e = std::max({length(p[1] - p[0]), length(p[2] - p[1]), length(p[0] - p[2])});
+    if (w < FOLD_AREA || w / e < FOLD_HEIGHT) continue;
+    const vec3d_s n = (1 / w) * c, centroid = (1.0 / 3) * (p[0] + p[1] + p[2]);
+    tables.grid[cellOf(centroid)].push_back(tables.normal.size());
+    tables.normal.push_back(n);
+    tables.centroid.push_back(centroid);
+    tables.offset.push_back(dot(n, p[0]));
+    tables.corners.push_back(p);
+  }
+  return tables;
+}
+
+// Two coincident layers of surface facing each other.
+bool hasFold(const solid_c& solid) {
+  const foldTables_s tables = foldTables(solid);
+  for (size_t s = 0; s < tables.normal.size(); s++) {
+    const Cell key = cellOf(tables.centroid[s]);
+    for (int64_t dx = -1; dx <= 1; dx++)
+      for (int64_t dy = -1; dy <= 1; dy++)
+        for (int64_t dz = -1; dz <= 1; dz++) {
+          auto it = tables.grid.find({key[0] + dx, key[1] + dy, key[2] + dz});
+          if (it == tables.grid.end()) continue;
+          for (size_t t : it->second) {
+            if (t <= s || dot(tables.normal[s], tables.normal[t]) > FACING ||
+                std::fabs(dot(tables.normal[s], tables.centroid[t]) - tables.offset[s]) > FOLD_DISTANCE)
+              continue;
+            if (pointInTrianglePrism(tables, s, tables.centroid[t]) || pointInTrianglePrism(tables, t, tables.centroid[s]))
+              return true;
+          }
+        }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount) {
+  if (amount <= 0) return true;
+  const solid_c& current = *context.solid;
+  for (int i = 0; i < TRIES; i++) {
+    const solid_c swept = sweep(*context.planarFaces, turnedKernel(kernel, i, amount));
+    const solid_c tried = (dilate ? current + swept : current - swept).simplify(STEP_SIMPLIFY);
+    // A refused boolean (hulls touching only along an edge) is retried like a fold.
+    if (tried.status() != solid_c::NO_ERROR) continue;
+    planarMesh_s record;
+    extractPlanarFaces(tried, record);
+    solid_c result = rebuildManifold(record, tried);
+    if (hasFold(result)) continue;
+    extractPlanarFaces(result, *context.planarFaces);
+    *context.solid = std::move(result);
+    return true;
+  }
+  *context.err = FOLD_MESSAGE;
+  *context.solid = solid_c();
+  return false;
+}

@@ -1,0 +1,4 @@
+set(ZX_MESH_SOURCES
+  minkstep.cpp
+  planarmesh.cpp
+  solid.cpp)

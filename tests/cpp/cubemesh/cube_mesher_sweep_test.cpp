@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,6 +82,21 @@ TEST(CubeMesherSweep, HalfACellOfGapLeavesNothing) {
       ASSERT_TRUE(m) << err;
       EXPECT_EQ(m->numFaces(), 0) << "occupancy " << mask;
     }
+  }
+}
+
+// Longer concave edges, tunnels and cavities, at the sizes of the view and
+// the exporter, and at half a cell.
+TEST(CubeMesherSweep, RandomThreeCubedShapes) {
+  const std::pair<double, double> sizes[] = {{0.02, 0.05}, {0.001, 0.03}, {0.1, 0.1}, {0.2, 0.05},
+                                             {0.25, 0.25}, {0.125, 0.375}, {0, 0.5}};
+  std::mt19937 rng(109);
+  for (int trial = 0; trial < 40; trial++) {
+    auto shape = cubeShape(3, 3, 3, maskCells(3, 3, 3, rng() & ((1u << 27) - 1)));
+    for (bool chamfers : {true, false})
+      for (auto [g, r] : sizes)
+        ASSERT_EQ(meshFault(*shape, g, r, chamfers), "")
+            << "trial " << trial << " g " << g << " r " << r << (chamfers ? " chamfered" : " plain");
   }
 }
 

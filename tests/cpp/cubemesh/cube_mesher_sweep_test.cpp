@@ -22,14 +22,13 @@ using namespace cubemeshtest;
 // Gap and bevel with bevel / gap = ratio and gap + bevel = 0.3; no gap for
 // an infinite ratio.
 std::pair<double, double> sizesFor(double ratio) {
-  if (ratio == 0) return {0.3, 0};
   if (ratio > 1e9) return {0, 0.3};
   const double g = 0.3 / (1 + ratio);
   return {g, ratio * g};
 }
 
 std::vector<double> sweepRatios(const vertexBodyClass_s* table) {
-  std::set<double> ratios = {0.5, 1, 1.2, 1.5, 3, 5, 6, 1e300};
+  std::set<double> ratios = {0, 0.5, 1, 1.2, 1.5, 3, 5, 6, 1e300};
   for (int c = 0; c < VERTEX_BODY_CLASSES; c++)
     for (int i = 0; i < table[c].rowCount; i++) ratios.insert((table[c].rows[i].ratioMin + table[c].rows[i].ratioMax) / 2);
   return {ratios.begin(), ratios.end()};

@@ -5,9 +5,12 @@
 
 set_property(GLOBAL PROPERTY ZX_LAYERS "")
 
-# zx_layer(<name> SOURCES <files...> DEPENDS <layers...>)
+# zx_layer(<name> SOURCES <files...> DEPENDS <layers...> [COMPLETES <layers...>])
+# A layer that completes another defines some of that layer's operations
+# (a virtual of a lower class whose code needs the upper layer), so whatever
+# links the completed layer links the completing one as well.
 function(zx_layer name)
-  cmake_parse_arguments(L "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(L "" "" "SOURCES;DEPENDS;COMPLETES" ${ARGN})
   if(NOT L_SOURCES)
     return()
   endif()
@@ -21,9 +24,13 @@ function(zx_layer name)
   endforeach()
   set_property(GLOBAL APPEND PROPERTY ZX_LAYERS zx_${name})
   set_property(GLOBAL PROPERTY ZX_LAYER_DEPS_${name} ${L_DEPENDS})
+  foreach(completed IN LISTS L_COMPLETES)
+    set_property(GLOBAL APPEND PROPERTY ZX_LAYER_COMPANIONS_${completed} ${name})
+  endforeach()
 endfunction()
 
-# The object files of a layer and of every layer it depends on.
+# The object files of a layer, of every layer it depends on and of every
+# layer that completes one of them.
 function(zx_layer_objects out)
   set(result "")
   set(pending ${ARGN})
@@ -36,7 +43,8 @@ function(zx_layer_objects out)
     list(APPEND seen ${layer})
     list(APPEND result zx_${layer})
     get_property(deps GLOBAL PROPERTY ZX_LAYER_DEPS_${layer})
-    list(APPEND pending ${deps})
+    get_property(companions GLOBAL PROPERTY ZX_LAYER_COMPANIONS_${layer})
+    list(APPEND pending ${deps} ${companions})
   endwhile()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()

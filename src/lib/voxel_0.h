@@ -33,6 +33,8 @@ public:
   void getConnectionFace(int x, int y, int z, int face, double bevel, double offset,
                          std::vector<float>& corners) const override;
   void calculateSize(float* x, float* y, float* z) const override;
+  // The cube mesher's printable mesh; the flat mesh when it fails.
+  Polyhedron* getSTLMesh() const override;
 
   // M[trans] row by row (row r gives new coordinate r), trans below 48.
   static constexpr std::array<int, 9> matrix(unsigned int trans) {

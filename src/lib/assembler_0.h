@@ -193,7 +193,6 @@ private:
   void searchTask(ParallelRun& run, assemblerWorker_c& worker, SubtreeTask& task, WorkerProgress& record,
                   std::stop_token threadToken);
   void parallelWorker(ParallelRun& run, unsigned index, std::stop_token threadToken);
-  void runThreads(ParallelRun& run);
 
   /* Bitset search (assembler_0_bitset.cpp). */
   bool atRoot() const;

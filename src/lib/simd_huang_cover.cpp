@@ -1,6 +1,7 @@
 #include "simd_huang_cover.h"
 
 #include "assemblytaskpool.h"
+#include "parallelrun.h"
 #include "vector_kernels.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <immintrin.h>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -557,55 +557,34 @@ void SimdHuangCover<B>::parallelSolve(uint32_t numThreads, SolutionCallback call
   pool.seed(std::move(tasks));
   pool.budget = budget;
   std::mutex saveMutex;
-  std::mutex exceptionMutex;
-  std::exception_ptr firstException;
 
-  auto taskWorker = [&](std::stop_token own) {
-    try {
-      SubtreeTask slot;
-      while (pool.pop_task(slot, token, own)) {
-        try {
-          std::vector<uint32_t> startPrefix;
-          if (unfinishedPrefixes != nullptr) startPrefix = slot.ctx.solution;
-          std::atomic<uint64_t> pendingIterations{0};
-          SolutionCallback onTaskSolution = [&](const std::vector<uint32_t>& nodes) {
-            iterationCounter.fetch_add(pendingIterations.exchange(0));
-            return callback(nodes);
-          };
-          search(slot.depth, slot.ctx, onTaskSolution, token, pendingIterations);
-          flushIterations(slot.ctx, pendingIterations);
-          iterationCounter.fetch_add(pendingIterations.load());
-          if (token.stop_requested() || own.stop_requested()) {
-            if (unfinishedPrefixes != nullptr && !startPrefix.empty()) {
-              std::lock_guard<std::mutex> lock(saveMutex);
-              unfinishedPrefixes->push_back(std::move(startPrefix));
-            }
-          } else {
-            finishedTasks.fetch_add(1);
-          }
-        } catch (...) {
-          pool.finishTask();
-          throw;
+  auto taskWorker = [&](unsigned, std::stop_token own) {
+    pool.runTasks(token, own, [&](SubtreeTask& slot) {
+      std::vector<uint32_t> startPrefix;
+      if (unfinishedPrefixes != nullptr) startPrefix = slot.ctx.solution;
+      std::atomic<uint64_t> pendingIterations{0};
+      SolutionCallback onTaskSolution = [&](const std::vector<uint32_t>& nodes) {
+        iterationCounter.fetch_add(pendingIterations.exchange(0));
+        return callback(nodes);
+      };
+      search(slot.depth, slot.ctx, onTaskSolution, token, pendingIterations);
+      flushIterations(slot.ctx, pendingIterations);
+      iterationCounter.fetch_add(pendingIterations.load());
+      if (token.stop_requested() || own.stop_requested()) {
+        if (unfinishedPrefixes != nullptr && !startPrefix.empty()) {
+          std::lock_guard<std::mutex> lock(saveMutex);
+          unfinishedPrefixes->push_back(std::move(startPrefix));
         }
-        if (pool.budget != nullptr) pool.budget->release();
-        pool.task_done();
+      } else {
+        finishedTasks.fetch_add(1);
       }
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(exceptionMutex);
-      if (!firstException) firstException = std::current_exception();
-      stopSource.request_stop();
-    }
+    });
   };
 
   {
     std::stop_callback wakePoolWaiters(token, [&] { pool.notifyAll(); });
-    {
-      std::vector<std::jthread> workers;
-      workers.reserve(numThreads > 0 ? numThreads - 1 : 0);
-      for (uint32_t i = 1; i < numThreads; i++) workers.emplace_back(taskWorker);
-      taskWorker(std::stop_token());
-      for (std::jthread& w : workers) w.join();
-    }
+    const std::exception_ptr firstException =
+        runParallel(numThreads, taskWorker, [&stopSource] { stopSource.request_stop(); });
     if (firstException) std::rethrow_exception(firstException);
     if (unfinishedPrefixes != nullptr)
       for (SubtreeTask& t : pool.drain())

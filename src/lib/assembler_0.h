@@ -172,7 +172,6 @@ private:
                         const std::vector<unsigned>& cellColumn);
 
   /* Search steps. */
-  unsigned chooseColumn();
   bool tooManyHoles();
 
   /* Reduction steps. */

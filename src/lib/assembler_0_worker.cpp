@@ -72,31 +72,6 @@ void assemblerWorker_c::countStep(assembler_0_c::WorkerProgress* progress, unsig
   }
 }
 
-void assemblerWorker_c::step() {
-  if (rows[pos] != 0) {
-    // Back at this depth: take the row out and try the next one.
-    links.uncoverRow(rows[pos]);
-    rows[pos] = links.down(rows[pos]);
-    if (rows[pos] == columns[pos]) {
-      links.uncover(columns[pos]);
-      rows[pos] = 0;
-      pos--;
-      return;
-    }
-  } else {
-    const unsigned c = links.chooseBranch(solver.optionalHead, solver.holes);
-    if (c == 0) {
-      pos--;
-      return;
-    }
-    columns[pos] = c;
-    rows[pos] = links.down(c);
-    links.cover(c);
-  }
-  links.coverRow(rows[pos]);
-  pos++;
-}
-
 void assemblerWorker_c::searchSubtree(const assembler_0_c::SubtreeTask& task,
                                       assembler_0_c::WorkerProgress* progress) {
   const unsigned d0 = task.prefix.size();
@@ -117,7 +92,7 @@ void assemblerWorker_c::searchSubtree(const assembler_0_c::SubtreeTask& task,
       if (pos < d0 || pos > pieces) break;
     }
     countStep(progress, d0);
-    step();
+    links.step(rows.data(), columns.data(), pos, solver.optionalHead, solver.holes);
   }
   if (token.stop_requested()) return;
 

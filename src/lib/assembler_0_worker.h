@@ -55,8 +55,6 @@ private:
   float bestFraction;
 
   void countStep(assembler_0_c::WorkerProgress* progress, unsigned d0);
-  /* One step of the search: the next row at this depth, or a new depth. */
-  void step();
 };
 
 #endif

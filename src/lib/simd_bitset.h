@@ -67,6 +67,19 @@ inline unsigned simdWordsForColumns(unsigned columns) {
   return words;
 }
 
+/* Instantiates Engine at every width makeSimdEngine chooses from; written
+ * once in the unit that defines the engine's members.
+ */
+#define ZARVIX_INSTANTIATE_SIMD_WIDTHS(Engine) \
+  template class Engine<SimdBitset<4>>;        \
+  template class Engine<SimdBitset<8>>;        \
+  template class Engine<SimdBitset<16>>;       \
+  template class Engine<SimdBitset<32>>;       \
+  template class Engine<SimdBitset<64>>;       \
+  template class Engine<SimdBitset<128>>;      \
+  template class Engine<SimdBitset<256>>;      \
+  template class Engine<SimdBitset<512>>
+
 /* A new Engine<SimdBitset<W>>(columns, args...) of the smallest width W
  * that holds `columns` columns; called where the engine's widths are
  * instantiated.

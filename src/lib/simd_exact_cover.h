@@ -124,6 +124,9 @@ private:
    */
   template <class Kernel>
   void appendKept(const std::vector<unsigned>& candidates, std::vector<unsigned>& out, Kernel kernel) const;
+  /* The vector kernel's part of appendKept: 512-bit blocks when wide. */
+  template <bool wide>
+  size_t keptDisjoint(const std::vector<unsigned>& candidates, const BitsetType& mask, unsigned* to) const;
   /* A context for a search whose first `prefixLength` rows are given. */
   SearchContext makeContext(std::size_t prefixLength) const;
   void countIteration(SearchContext& ctx, std::atomic<uint64_t>& iterations) const;

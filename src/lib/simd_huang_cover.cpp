@@ -1,12 +1,12 @@
 #include "simd_huang_cover.h"
 
 #include "assemblytaskpool.h"
+#include "simd_filter.h"
 #include "parallelrun.h"
 #include "vector_kernels.h"
 
 #include <algorithm>
 #include <exception>
-#include <immintrin.h>
 #include <limits>
 #include <mutex>
 
@@ -30,43 +30,16 @@ struct rowTests {
   }
 };
 
-// The vector forms of the bit test: the only code of the engine compiled for
-// vector extensions; they run only when the constructor found the processor able.
-
-template <unsigned N, class RowT>
-__attribute__((target("avx2"))) void filter_avx2(const RowT* rows, const std::vector<uint32_t>& active,
-                                                 const SimdBitset<N>& mask, const rowTests& t,
-                                                 std::vector<uint32_t>& out) {
-  constexpr unsigned BLOCKS = N / 4;
-  alignas(64) __m256i m[BLOCKS];
-  for (unsigned i = 0; i < BLOCKS; i++)
-    m[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.words + 4 * i));
-  for (uint32_t r : active) {
-    const RowT& row = rows[r];
-    if (!t.pass(r, row)) continue;
-    const uint64_t* w = row.bits.words;
-    unsigned i = 0;
-    while (i < BLOCKS && _mm256_testz_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(w + 4 * i)), m[i]))
-      i++;
-    if (i == BLOCKS) out.push_back(r);
-  }
+/* The integer tests as the vector kernels take them. */
+auto passing(const rowTests& t) {
+  return [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
 }
 
-template <unsigned N, class RowT>
-__attribute__((target("avx512f"))) void filter_avx512(const RowT* rows, const std::vector<uint32_t>& active,
-                                                      const SimdBitset<N>& mask, const rowTests& t,
-                                                      std::vector<uint32_t>& out) {
-  constexpr unsigned BLOCKS = N / 8;
-  alignas(64) __m512i m[BLOCKS];
-  for (unsigned i = 0; i < BLOCKS; i++) m[i] = _mm512_load_si512(mask.words + 8 * i);
-  for (uint32_t r : active) {
-    const RowT& row = rows[r];
-    if (!t.pass(r, row)) continue;
-    const uint64_t* w = row.bits.words;
-    unsigned i = 0;
-    while (i < BLOCKS && _mm512_test_epi64_mask(_mm512_load_si512(w + 8 * i), m[i]) == 0) i++;
-    if (i == BLOCKS) out.push_back(r);
-  }
+/* Appends the rows that pass both tests to `out`. */
+auto keepDisjoint(std::vector<uint32_t>& out) {
+  return [&out](uint32_t r, bool disjoint) {
+    if (disjoint) out.push_back(r);
+  };
 }
 
 constexpr uint32_t NO_SCORE = std::numeric_limits<uint32_t>::max();
@@ -178,7 +151,7 @@ void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint
                                        uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
                                        std::vector<uint32_t>& out) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  filter_avx2<BitsetType::NUM_WORDS>(rows.data(), active, mask, t, out);
+  filterDisjointAvx2(rows.data(), active, mask, passing(t), keepDisjoint(out));
 }
 
 template <class B>
@@ -188,7 +161,7 @@ void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, ui
                                          uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-    filter_avx512<BitsetType::NUM_WORDS>(rows.data(), active, mask, t, out);
+    filterDisjointAvx512(rows.data(), active, mask, passing(t), keepDisjoint(out));
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
                    out);
@@ -592,14 +565,7 @@ void SimdHuangCover<B>::parallelSolve(uint32_t numThreads, SolutionCallback call
   }
 }
 
-template class SimdHuangCover<SimdBitset<4>>;
-template class SimdHuangCover<SimdBitset<8>>;
-template class SimdHuangCover<SimdBitset<16>>;
-template class SimdHuangCover<SimdBitset<32>>;
-template class SimdHuangCover<SimdBitset<64>>;
-template class SimdHuangCover<SimdBitset<128>>;
-template class SimdHuangCover<SimdBitset<256>>;
-template class SimdHuangCover<SimdBitset<512>>;
+ZARVIX_INSTANTIATE_SIMD_WIDTHS(SimdHuangCover);
 
 std::unique_ptr<ISimdHuangCover> createSimdHuangCover(uint32_t num_cols, uint32_t num_shapes) {
   return makeSimdEngine<SimdHuangCover, ISimdHuangCover>(num_cols, num_shapes);

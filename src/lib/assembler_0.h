@@ -198,6 +198,13 @@ private:
   unsigned simdColumnCount() const;
 
   /* Saved position (assembler_0_position.cpp). */
+  struct SavedPosition;
+  /* setPosition's three stages: read the text, check it against the
+   * matrix, then take it over; nothing changes before the last.
+   */
+  errState parsePosition(const char* text, SavedPosition& saved) const;
+  errState validatePosition(const SavedPosition& saved);
+  void installPosition(SavedPosition& saved);
   bool entryIsLive(uint64_t entry) const;
   bool prefixIsLive(const std::vector<uint64_t>& prefix);
   bool stackIsLive(const std::vector<uint32_t>& stackRows, const std::vector<uint32_t>& stackColumns,

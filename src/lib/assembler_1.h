@@ -171,12 +171,6 @@ public:
   /* Saved search position. */
   errState setPosition(const char* text, const char* version) override;
   void save(xmlWriter_c& xml) const override;
-  /* Reads a length and that many numbers from text[pos] on, text having len
-   * characters; answers the characters consumed, 0 when no whole list
-   * stands there.
-   */
-  static uint32_t readUintList(const char* text, uint32_t len, uint32_t pos, std::vector<uint32_t>& list);
-  static uint32_t readU64List(const char* text, uint32_t len, uint32_t pos, std::vector<uint64_t>& list);
 
   /* Bitset engine: whether it may run, building it, the serial search on it. */
   bool canUseSimd() const;
@@ -239,6 +233,14 @@ protected:
    * into the state they describe. A task's stacks end in a level at state 0.
    */
   bool replayStacks(const SubtreeTask_1& stacks, bool taskForm, bool apply);
+  /* setPosition's three stages: read the text (flagged: it starts with the
+   * parallel flag), check it against the matrix, then take it over; nothing
+   * changes before the last.
+   */
+  struct SavedPosition;
+  errState parsePosition(const char* text, bool flagged, SavedPosition& saved) const;
+  errState validatePosition(SavedPosition& saved);
+  void installPosition(SavedPosition& saved);
   /* A saved prefix names linked, distinct rows that keep every column within its maximum. */
   bool prefixFits(const std::vector<uint32_t>& prefix) const;
 

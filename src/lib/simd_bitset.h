@@ -67,18 +67,21 @@ inline unsigned simdWordsForColumns(unsigned columns) {
   return words;
 }
 
-/* Instantiates Engine at every width makeSimdEngine chooses from; written
- * once in the unit that defines the engine's members.
+/* The one list of the widths makeSimdEngine chooses from, as explicit
+ * instantiations of Engine (each preceded by `prefix`): declared in the
+ * engine's header, defined in the unit that defines its members.
  */
-#define ZARVIX_INSTANTIATE_SIMD_WIDTHS(Engine) \
-  template class Engine<SimdBitset<4>>;        \
-  template class Engine<SimdBitset<8>>;        \
-  template class Engine<SimdBitset<16>>;       \
-  template class Engine<SimdBitset<32>>;       \
-  template class Engine<SimdBitset<64>>;       \
-  template class Engine<SimdBitset<128>>;      \
-  template class Engine<SimdBitset<256>>;      \
-  template class Engine<SimdBitset<512>>
+#define ZARVIX_SIMD_WIDTH_LIST(prefix, Engine) \
+  prefix template class Engine<SimdBitset<4>>;   \
+  prefix template class Engine<SimdBitset<8>>;   \
+  prefix template class Engine<SimdBitset<16>>;  \
+  prefix template class Engine<SimdBitset<32>>;  \
+  prefix template class Engine<SimdBitset<64>>;  \
+  prefix template class Engine<SimdBitset<128>>; \
+  prefix template class Engine<SimdBitset<256>>; \
+  prefix template class Engine<SimdBitset<512>>
+#define ZARVIX_DECLARE_SIMD_WIDTHS(Engine) ZARVIX_SIMD_WIDTH_LIST(extern, Engine)
+#define ZARVIX_INSTANTIATE_SIMD_WIDTHS(Engine) ZARVIX_SIMD_WIDTH_LIST(, Engine)
 
 /* A new Engine<SimdBitset<W>>(columns, args...) of the smallest width W
  * that holds `columns` columns; called where the engine's widths are

@@ -136,14 +136,7 @@ private:
   void placeRow(unsigned depth, const Row& row, SearchContext& ctx) const;
 };
 
-extern template class SimdExactCover<SimdBitset<4>>;
-extern template class SimdExactCover<SimdBitset<8>>;
-extern template class SimdExactCover<SimdBitset<16>>;
-extern template class SimdExactCover<SimdBitset<32>>;
-extern template class SimdExactCover<SimdBitset<64>>;
-extern template class SimdExactCover<SimdBitset<128>>;
-extern template class SimdExactCover<SimdBitset<256>>;
-extern template class SimdExactCover<SimdBitset<512>>;
+ZARVIX_DECLARE_SIMD_WIDTHS(SimdExactCover);
 
 /* A new engine of the smallest width that holds `num_columns` columns
  * (simdWordsForColumns), for `num_pieces` pieces.

@@ -213,14 +213,7 @@ private:
   static uint64_t taskBytes(const std::vector<SubtreeTask>& tasks);
 };
 
-extern template class SimdHuangCover<SimdBitset<4>>;
-extern template class SimdHuangCover<SimdBitset<8>>;
-extern template class SimdHuangCover<SimdBitset<16>>;
-extern template class SimdHuangCover<SimdBitset<32>>;
-extern template class SimdHuangCover<SimdBitset<64>>;
-extern template class SimdHuangCover<SimdBitset<128>>;
-extern template class SimdHuangCover<SimdBitset<256>>;
-extern template class SimdHuangCover<SimdBitset<512>>;
+ZARVIX_DECLARE_SIMD_WIDTHS(SimdHuangCover);
 
 /* A new engine of the smallest width that holds `num_cols` columns
  * (simdWordsForColumns).

@@ -219,7 +219,7 @@ int assembler_0_c::prepare() {
   std::vector<unsigned> cellColumn(result->getXYZ(), 0);
   unsigned nextFilled = pieces + 1, nextVariable = optionalStart;
   for (unsigned i = 0; i < result->getXYZ(); i++) {
-    const int state = result->get(i) & 3;
+    const int state = result->getState(i);
     if (state == voxel_c::FILLED) cellColumn[i] = nextFilled++;
     if (state == voxel_c::VARIABLE) cellColumn[i] = nextVariable++;
   }
@@ -352,7 +352,7 @@ bool assembler_0_c::canPlace(const voxel_c* piece, int x, int y, int z) const {
         // getIndex checks that the moved cell lies inside the result's box.
         const voxel_type r = result->get(result->getIndex(px + x, py + y, pz + z));
         const voxel_type v = piece->get(px, py, pz);
-        if ((v & 3) == voxel_c::FILLED && (r & 3) == voxel_c::EMPTY) return false;
+        if (voxel_c::stateOf(v) == voxel_c::FILLED && voxel_c::stateOf(r) == voxel_c::EMPTY) return false;
         if (!problem.placementAllowed(v >> 2, r >> 2)) return false;
       }
   return true;

@@ -9,6 +9,15 @@
 #include <algorithm>
 #include <exception>
 
+namespace {
+
+// A task is only a prefix, cheap to hold, and subtree sizes vary widely: a
+// fine first cut keeps every thread busy, and idle threads split further.
+constexpr unsigned tasksPerThread = 16;
+constexpr unsigned minimumTasks = 16;
+
+}  // namespace
+
 /* The state of one parallel run, shared by its threads. */
 struct assembler_0_c::ParallelRun {
   std::stop_token token;
@@ -147,7 +156,7 @@ void assembler_0_c::parallelMultiSearch(unsigned threads) {
 
   if (savedTasks.empty()) {
     const unsigned maxDepth = pieces < 2 ? 1 : std::min(pieces - 1, 5u);
-    generateSubtreeTasks(savedTasks, std::max(16u, 16 * threads), maxDepth, doneWeight);
+    generateSubtreeTasks(savedTasks, std::max(minimumTasks, tasksPerThread * threads), maxDepth, doneWeight);
     finishedTasks = 0;
     finishedFraction = doneWeight;
     totalTasks = savedTasks.size();

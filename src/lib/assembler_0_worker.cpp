@@ -2,8 +2,6 @@
 
 namespace {
 
-// Iterations reach the solver's shared counter in batches of this size.
-constexpr uint64_t flushBatch = 128;
 // Progress is measured every 4096 steps.
 constexpr uint64_t progressMask = 4095;
 
@@ -63,7 +61,7 @@ float assemblerWorker_c::localFraction(unsigned d0) const {
 
 void assemblerWorker_c::countStep(assembler_0_c::WorkerProgress* progress, unsigned d0) {
   iterations++;
-  if (iterations - flushed >= flushBatch) flushIterations();
+  if (iterations - flushed >= assembler_c::linkedFlushBatch) flushIterations();
   if (progress == nullptr || (iterations & progressMask) != 0) return;
   const float f = localFraction(d0);
   if (f > bestFraction) {

@@ -66,7 +66,7 @@ void assembler_1_c::resetToRunStart() {
   down = startLinks[3];
   colCount = startLinks[4];
   weight = startLinks[5];
-  stateStack.assign(1, 0);
+  stateStack.assign(1, LEVEL_ENTER);
   nodeStack.assign(1, 0);
   columnStack.clear();
   rowStack.clear();
@@ -164,7 +164,7 @@ void assembler_1_c::endParallelRun(bool stopped) {
 void assembler_1_c::parallelLinkedRun(unsigned threads, const std::stop_source& source) {
   savedPrefixes.clear();
   if (savedTasks.empty()) {
-    generateSubtreeTasks(savedTasks, std::max(16u, 4 * threads), std::min(pieceCount, 3u));
+    generateSubtreeTasks(savedTasks, huangTaskTarget(threads), std::min(pieceCount, 3u));
     finishedTasks = 0;
     totalTasks = savedTasks.size();
   }

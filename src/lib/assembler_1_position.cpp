@@ -123,23 +123,23 @@ bool assembler_1_c::replayStacks(const SubtreeTask_1& t, bool taskForm, bool app
     const uint32_t state = t.stateStack[level], node = t.nodeStack[level];
     const bool last = level + 1 == levels;
     if (node != 0 && !isRow(node)) return false;
-    if (state == 0) {
+    if (state == LEVEL_ENTER) {
       // The root of a task, or a position saved before the first step.
       if (!last || (taskForm && node != 0)) return false;
       continue;
     }
     if (taskForm && last) return false;
     switch (state) {
-      case 1:
+      case LEVEL_COLUMN_CHOSEN:
         if (node != 0 || c >= t.columnStack.size() || !isColumn(t.columnStack[c])) return false;
         if (apply) cover_column_only(t.columnStack[c]);
         c++;
         break;
-      case 2:
+      case LEVEL_COLUMN_FULFILLED:
         if (c == 0 || !isRow(node) || colCount[node] != t.columnStack[c - 1]) return false;
         if (apply) cover_column_rows(t.columnStack[c - 1]);
         break;
-      case 5:
+      case LEVEL_ROW_ADDED:
         if (!isRow(node) || h >= hs.size() || hs[h] != 0) return false;
         while (h + 1 < hs.size() && hs[h + 1] != 0)
           if (!hideOnce(hs[++h])) return false;
@@ -208,7 +208,10 @@ assembler_c::errState assembler_1_c::validatePosition(SavedPosition& saved) {
     if (!prefixFits(p)) return ERR_RESTORE_CORRUPT;
   if (saved.mode == 0) {
     const std::vector<uint32_t>& states = saved.stacks.stateStack;
-    const size_t rowLevels = std::count_if(states.begin(), states.end(), [](uint32_t s) { return s == 2 || s == 5; });
+    // Every level that works through a column's rows has one progress entry.
+    const size_t rowLevels = std::count_if(states.begin(), states.end(), [](uint32_t s) {
+      return s == LEVEL_COLUMN_FULFILLED || s == LEVEL_ROW_ADDED;
+    });
     if (saved.progressPos.size() != saved.progressCount.size() || saved.progressPos.size() != rowLevels)
       return ERR_RESTORE_CORRUPT;
     if (!replayStacks(saved.stacks, false, false)) return ERR_RESTORE_CORRUPT;
@@ -234,7 +237,7 @@ void assembler_1_c::installPosition(SavedPosition& saved) {
   progressPos = std::move(saved.progressPos);
   progressCount = std::move(saved.progressCount);
   if (saved.mode != 0) {
-    stateStack.assign(1, 0);
+    stateStack.assign(1, LEVEL_ENTER);
     nodeStack.assign(1, 0);
   }
   checkReportedHashes = !reportedHashes.empty();

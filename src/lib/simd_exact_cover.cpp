@@ -1,5 +1,6 @@
 #include "simd_exact_cover.h"
 
+#include "assembler.h"
 #include "simd_filter.h"
 #include "vector_kernels.h"
 
@@ -135,9 +136,9 @@ template <class BitsetType>
 void SimdExactCover<BitsetType>::countIteration(SearchContext& ctx,
                                                 std::atomic<uint64_t>& iterations) const {
   ctx.iterations++;
-  if (ctx.iterations - ctx.flushed == 256) {
-    iterations.fetch_add(256, std::memory_order_relaxed);
-    ctx.flushed += 256;
+  if (ctx.iterations - ctx.flushed == assembler_c::engineFlushBatch) {
+    iterations.fetch_add(assembler_c::engineFlushBatch, std::memory_order_relaxed);
+    ctx.flushed += assembler_c::engineFlushBatch;
   }
 }
 

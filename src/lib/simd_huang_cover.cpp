@@ -1,8 +1,9 @@
 #include "simd_huang_cover.h"
 
+#include "assembler.h"
 #include "assemblytaskpool.h"
-#include "simd_filter.h"
 #include "parallelrun.h"
+#include "simd_filter.h"
 #include "vector_kernels.h"
 
 #include <algorithm>
@@ -311,9 +312,9 @@ template <class B>
 void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallback& callback,
                                const std::stop_token& stop, std::atomic<uint64_t>& counter) const {
   if (stop.stop_requested()) return;
-  if (++ctx.iterations - ctx.flushed_iterations >= 256) {
-    counter.fetch_add(256);
-    ctx.flushed_iterations += 256;
+  if (++ctx.iterations - ctx.flushed_iterations >= assembler_c::engineFlushBatch) {
+    counter.fetch_add(assembler_c::engineFlushBatch);
+    ctx.flushed_iterations += assembler_c::engineFlushBatch;
   }
 
   if (ctx.solution.size() >= min_pieces && solutionFound(ctx)) {
@@ -514,7 +515,7 @@ void SimdHuangCover<B>::parallelSolve(uint32_t numThreads, SolutionCallback call
       if (taskFromPrefix(prefix, t)) tasks.push_back(std::move(t));
     }
   } else {
-    generateTasks(std::max<uint32_t>(16, 4 * numThreads), tasks);
+    generateTasks(huangTaskTarget(numThreads), tasks);
     totalTasks = tasks.size();
     finishedTasks = 0;
   }

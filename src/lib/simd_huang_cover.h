@@ -3,6 +3,7 @@
 
 #include "simd_bitset.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -214,6 +215,12 @@ private:
 };
 
 ZARVIX_DECLARE_SIMD_WIDTHS(SimdHuangCover);
+
+/* The number of tasks a fresh parallel run of the solver starts with, on
+ * the linked matrix or on the engine: its tasks are never split again and
+ * each holds a copy of the search state, so a few per thread suffice.
+ */
+inline uint32_t huangTaskTarget(uint32_t threads) { return std::max<uint32_t>(16, 4 * threads); }
 
 /* A new engine of the smallest width that holds `num_cols` columns
  * (simdWordsForColumns).

@@ -97,13 +97,17 @@ void assembler_1_c::AddRangeNode(uint32_t col, uint32_t piecenode, uint32_t w) {
   heaviestNode[col] = std::max(heaviestNode[col], w);
 }
 
-assembler_c::errState assembler_1_c::createMatrix(bool dropMirror, bool keepRotations, bool comp) {
-  zx_assert(problem.resultValid());
-  complete = comp;
+void assembler_1_c::dropSavedWork() {
   savedTasks.clear();
   savedPrefixes.clear();
   reportedHashes.clear();
   checkReportedHashes = false;
+}
+
+assembler_c::errState assembler_1_c::createMatrix(bool dropMirror, bool keepRotations, bool comp) {
+  zx_assert(problem.resultValid());
+  complete = comp;
+  dropSavedWork();
   pieceCount = problem.getNumberOfPieces();
 
   const voxel_c* result = getResultShape(problem);

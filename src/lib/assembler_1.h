@@ -241,6 +241,8 @@ protected:
   void parallelLinkedRun(unsigned threads, const std::stop_source& source);
   /* Keeps a stopped run's saved work for resuming, or clears all of it after a finished one. */
   void endParallelRun(bool stopped);
+  /* Forgets the saved tasks and prefixes and the hashes of reported assemblies. */
+  void dropSavedWork();
   /* Links as the run started, stacks at the root. */
   void resetToRunStart();
   /* Checks saved stacks against the matrix and, with apply, brings the links

@@ -151,10 +151,7 @@ void assembler_1_c::endParallelRun(bool stopped) {
       stateStack.clear();
       nodeStack.clear();
     }
-    savedTasks.clear();
-    savedPrefixes.clear();
-    reportedHashes.clear();
-    checkReportedHashes = false;
+    dropSavedWork();
     stacksStale = false;
     searchFinished = true;
   }

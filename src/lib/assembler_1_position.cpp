@@ -245,10 +245,7 @@ void assembler_1_c::installPosition(SavedPosition& saved) {
 
 assembler_c::errState assembler_1_c::setPosition(const char* text, const char* version) {
   if (text == nullptr) text = "";
-  savedTasks.clear();
-  savedPrefixes.clear();
-  reportedHashes.clear();
-  checkReportedHashes = false;
+  dropSavedWork();
   bitsetSearchDone = false;
   totalTasks = 0;
   finishedTasks = 0;

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_H
-#define ZX_ASSEMBLER_H
+#ifndef ZARVIX_ASSEMBLER_H
+#define ZARVIX_ASSEMBLER_H
 
 #include <atomic>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_0_H
-#define ZX_ASSEMBLER_0_H
+#ifndef ZARVIX_ASSEMBLER_0_H
+#define ZARVIX_ASSEMBLER_0_H
 
 #include "assembler.h"
 

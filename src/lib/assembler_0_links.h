@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_0_LINKS_H
-#define ZX_ASSEMBLER_0_LINKS_H
+#ifndef ZARVIX_ASSEMBLER_0_LINKS_H
+#define ZARVIX_ASSEMBLER_0_LINKS_H
 
 #include <cstdint>
 #include <vector>

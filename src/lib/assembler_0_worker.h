@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_0_WORKER_H
-#define ZX_ASSEMBLER_0_WORKER_H
+#ifndef ZARVIX_ASSEMBLER_0_WORKER_H
+#define ZARVIX_ASSEMBLER_0_WORKER_H
 
 #include "assembler_0.h"
 #include "assembler_0_links.h"

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_1_H
-#define ZX_ASSEMBLER_1_H
+#ifndef ZARVIX_ASSEMBLER_1_H
+#define ZARVIX_ASSEMBLER_1_H
 
 #include "assembler.h"
 #include "assertion.h"

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLYTASKPOOL_H
-#define ZX_ASSEMBLYTASKPOOL_H
+#ifndef ZARVIX_ASSEMBLYTASKPOOL_H
+#define ZARVIX_ASSEMBLYTASKPOOL_H
 
 #include "threadbudget.h"
 

@@ -1,5 +1,5 @@
-#ifndef ZX_PARALLELRUN_H
-#define ZX_PARALLELRUN_H
+#ifndef ZARVIX_PARALLELRUN_H
+#define ZARVIX_PARALLELRUN_H
 
 #include <exception>
 #include <mutex>

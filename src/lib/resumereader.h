@@ -1,5 +1,5 @@
-#ifndef ZX_RESUMEREADER_H
-#define ZX_RESUMEREADER_H
+#ifndef ZARVIX_RESUMEREADER_H
+#define ZARVIX_RESUMEREADER_H
 
 #include <cstddef>
 #include <cstdint>

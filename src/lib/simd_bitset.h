@@ -1,5 +1,5 @@
-#ifndef ZX_SIMD_BITSET_H
-#define ZX_SIMD_BITSET_H
+#ifndef ZARVIX_SIMD_BITSET_H
+#define ZARVIX_SIMD_BITSET_H
 
 #include "assertion.h"
 

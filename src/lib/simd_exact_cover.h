@@ -1,5 +1,5 @@
-#ifndef ZX_SIMD_EXACT_COVER_H
-#define ZX_SIMD_EXACT_COVER_H
+#ifndef ZARVIX_SIMD_EXACT_COVER_H
+#define ZARVIX_SIMD_EXACT_COVER_H
 
 #include "simd_bitset.h"
 

@@ -1,5 +1,5 @@
-#ifndef ZX_SIMD_FILTER_H
-#define ZX_SIMD_FILTER_H
+#ifndef ZARVIX_SIMD_FILTER_H
+#define ZARVIX_SIMD_FILTER_H
 
 #include "simd_bitset.h"
 

@@ -1,5 +1,5 @@
-#ifndef ZX_HUANG_BENCH_H
-#define ZX_HUANG_BENCH_H
+#ifndef ZARVIX_HUANG_BENCH_H
+#define ZARVIX_HUANG_BENCH_H
 
 /* The puzzles and the one timed run the bounded cover benchmarks share. */
 

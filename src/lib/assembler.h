@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_H
-#define ZX_ASSEMBLER_H
+#ifndef ZARVIX_ASSEMBLER_H
+#define ZARVIX_ASSEMBLER_H
 
 #include <atomic>
 #include <cstdint>
@@ -43,6 +43,15 @@ public:
 
   /* Upper bound of the number of solver threads. */
   static constexpr unsigned maxThreads = 256;
+
+  /* Steps a search thread counts on its own before it adds them to the
+   * shared iteration counter: one atomic addition per batch keeps threads
+   * from contending for it. A linked-matrix step takes about twice as long
+   * as a bitset engine's, so its batch is half as large: both reach the
+   * counter about equally often.
+   */
+  static constexpr uint64_t linkedFlushBatch = 128;
+  static constexpr uint64_t engineFlushBatch = 256;
 
   virtual ~assembler_c();
 

@@ -219,7 +219,7 @@ int assembler_0_c::prepare() {
   std::vector<unsigned> cellColumn(result->getXYZ(), 0);
   unsigned nextFilled = pieces + 1, nextVariable = optionalStart;
   for (unsigned i = 0; i < result->getXYZ(); i++) {
-    const int state = result->get(i) & 3;
+    const int state = result->getState(i);
     if (state == voxel_c::FILLED) cellColumn[i] = nextFilled++;
     if (state == voxel_c::VARIABLE) cellColumn[i] = nextVariable++;
   }
@@ -352,7 +352,7 @@ bool assembler_0_c::canPlace(const voxel_c* piece, int x, int y, int z) const {
         // getIndex checks that the moved cell lies inside the result's box.
         const voxel_type r = result->get(result->getIndex(px + x, py + y, pz + z));
         const voxel_type v = piece->get(px, py, pz);
-        if ((v & 3) == voxel_c::FILLED && (r & 3) == voxel_c::EMPTY) return false;
+        if (voxel_c::stateOf(v) == voxel_c::FILLED && voxel_c::stateOf(r) == voxel_c::EMPTY) return false;
         if (!problem.placementAllowed(v >> 2, r >> 2)) return false;
       }
   return true;
@@ -464,8 +464,6 @@ void assembler_0_c::debug_step(unsigned long steps) {
   iterativeMultiSearch();
 }
 
-unsigned assembler_0_c::chooseColumn() { return linkView(left, right, upDown, colCount).chooseColumn(); }
-
 bool assembler_0_c::tooManyHoles() { return linkView(left, right, upDown, colCount).tooManyHoles(optionalHead, holes); }
 
 void assembler_0_c::iterativeMultiSearch() {
@@ -478,6 +476,7 @@ void assembler_0_c::iterativeMultiSearch() {
   }
   running = true;
   const flagReset clearRunning(running);
+  const linkView links(left, right, upDown, colCount);
 
   while (true) {
     if (token.stop_requested()) return;
@@ -497,30 +496,7 @@ void assembler_0_c::iterativeMultiSearch() {
     }
     iterations.store(iterations.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 
-    bool forward;
-    if (rows[pos] != 0) {
-      const unsigned r = rows[pos];
-      uncover_row(r);
-      rows[pos] = down(r);
-      forward = rows[pos] != columns[pos];
-      if (!forward) uncover(columns[pos]);
-    } else {
-      const unsigned c = chooseColumn();
-      forward = c != 0 && !tooManyHoles();
-      if (forward) {
-        columns[pos] = c;
-        rows[pos] = down(c);
-        cover(c);
-      }
-    }
-
-    if (forward) {
-      cover_row(rows[pos]);
-      pos++;
-    } else {
-      rows[pos] = 0;
-      pos--;
-    }
+    links.step(rows.data(), columns.data(), pos, optionalHead, holes);
   }
 
   if (!token.stop_requested() && !debug) finished = true;

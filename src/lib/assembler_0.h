@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_0_H
-#define ZX_ASSEMBLER_0_H
+#ifndef ZARVIX_ASSEMBLER_0_H
+#define ZARVIX_ASSEMBLER_0_H
 
 #include "assembler.h"
 
@@ -172,7 +172,6 @@ private:
                         const std::vector<unsigned>& cellColumn);
 
   /* Search steps. */
-  unsigned chooseColumn();
   bool tooManyHoles();
 
   /* Reduction steps. */
@@ -193,13 +192,19 @@ private:
   void searchTask(ParallelRun& run, assemblerWorker_c& worker, SubtreeTask& task, WorkerProgress& record,
                   std::stop_token threadToken);
   void parallelWorker(ParallelRun& run, unsigned index, std::stop_token threadToken);
-  void runThreads(ParallelRun& run);
 
   /* Bitset search (assembler_0_bitset.cpp). */
   bool atRoot() const;
   unsigned simdColumnCount() const;
 
   /* Saved position (assembler_0_position.cpp). */
+  struct SavedPosition;
+  /* setPosition's three stages: read the text, check it against the
+   * matrix, then take it over; nothing changes before the last.
+   */
+  errState parsePosition(const char* text, SavedPosition& saved) const;
+  errState validatePosition(const SavedPosition& saved);
+  void installPosition(SavedPosition& saved);
   bool entryIsLive(uint64_t entry) const;
   bool prefixIsLive(const std::vector<uint64_t>& prefix);
   bool stackIsLive(const std::vector<uint32_t>& stackRows, const std::vector<uint32_t>& stackColumns,

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_0_LINKS_H
-#define ZX_ASSEMBLER_0_LINKS_H
+#ifndef ZARVIX_ASSEMBLER_0_LINKS_H
+#define ZARVIX_ASSEMBLER_0_LINKS_H
 
 #include <cstdint>
 #include <vector>
@@ -106,6 +106,38 @@ public:
   uint32_t chooseBranch(uint32_t optionalHead, uint32_t holes) const {
     const uint32_t c = chooseColumn();
     return c == 0 || tooManyHoles(optionalHead, holes) ? 0 : c;
+  }
+
+  /* One step of the search whose stack of choices is rows/columns, at depth
+   * pos: back at a depth that holds a row, the next row of its column;
+   * at a new depth, the first row of the column to branch on. pos goes one
+   * deeper, or one back (past 0 it wraps) when the column is exhausted or
+   * the position is a dead end.
+   */
+  void step(uint32_t* rows, uint32_t* columns, uint32_t& pos, uint32_t optionalHead, uint32_t holes) const {
+    // A local depth: the stores through rows and columns cannot alias it.
+    const uint32_t d = pos;
+    if (rows[d] != 0) {
+      uncoverRow(rows[d]);
+      rows[d] = down(rows[d]);
+      if (rows[d] == columns[d]) {
+        uncover(columns[d]);
+        rows[d] = 0;
+        pos = d - 1;
+        return;
+      }
+    } else {
+      const uint32_t c = chooseBranch(optionalHead, holes);
+      if (c == 0) {
+        pos = d - 1;
+        return;
+      }
+      columns[d] = c;
+      rows[d] = down(c);
+      cover(c);
+    }
+    coverRow(rows[d]);
+    pos = d + 1;
   }
 
   /* The share of the tree below depth `from` already searched, for a stack

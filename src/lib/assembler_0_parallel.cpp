@@ -3,11 +3,20 @@
 #include "assembler_0_links.h"
 #include "assembler_0_worker.h"
 #include "assemblytaskpool.h"
+#include "parallelrun.h"
 #include "simd_exact_cover.h"
 
 #include <algorithm>
 #include <exception>
-#include <thread>
+
+namespace {
+
+// A task is only a prefix, cheap to hold, and subtree sizes vary widely: a
+// fine first cut keeps every thread busy, and idle threads split further.
+constexpr unsigned tasksPerThread = 16;
+constexpr unsigned minimumTasks = 16;
+
+}  // namespace
 
 /* The state of one parallel run, shared by its threads. */
 struct assembler_0_c::ParallelRun {
@@ -17,8 +26,6 @@ struct assembler_0_c::ParallelRun {
   // Null for the linked workers; shared, and only read, by the bitset workers.
   std::unique_ptr<ISimdExactCover> engine;
   std::vector<WorkerProgress*> records;
-  std::mutex exceptionMutex;
-  std::exception_ptr exception;
 };
 
 void assembler_0_c::replayPrefix(const std::vector<uint64_t>& prefix) {
@@ -124,44 +131,14 @@ void assembler_0_c::searchTask(ParallelRun& run, assemblerWorker_c& worker, Subt
     finishedTasks++;
     addFinishedWeight(weight);
   }
-  if (pool.budget != nullptr) pool.budget->release();
-  pool.task_done();
 }
 
 void assembler_0_c::parallelWorker(ParallelRun& run, unsigned index, std::stop_token threadToken) {
-  try {
-    assemblerWorker_c worker(*this, run.token);
-    WorkerProgress& record = *run.records[index];
-    SubtreeTask task;
-    while (run.pool.pop_task(task, run.token, threadToken)) {
-      try {
-        searchTask(run, worker, task, record, threadToken);
-      } catch (...) {
-        run.pool.finishTask();
-        throw;
-      }
-    }
-    worker.flushIterations();
-  } catch (...) {
-    std::lock_guard<std::mutex> lock(run.exceptionMutex);
-    if (!run.exception) run.exception = std::current_exception();
-    stop();
-  }
-}
-
-void assembler_0_c::runThreads(ParallelRun& run) {
-  std::vector<std::jthread> workers;
-  try {
-    for (unsigned i = 1; i < run.threads; i++)
-      workers.emplace_back([this, &run, i](std::stop_token token) { parallelWorker(run, i, token); });
-  } catch (...) {
-    // A thread that could not start counts as a failed worker.
-    std::lock_guard<std::mutex> lock(run.exceptionMutex);
-    if (!run.exception) run.exception = std::current_exception();
-    stop();
-  }
-  parallelWorker(run, 0, {});
-  for (std::jthread& w : workers) w.join();
+  assemblerWorker_c worker(*this, run.token);
+  WorkerProgress& record = *run.records[index];
+  run.pool.runTasks(run.token, threadToken,
+                    [&](SubtreeTask& task) { searchTask(run, worker, task, record, threadToken); });
+  worker.flushIterations();
 }
 
 void assembler_0_c::parallelMultiSearch(unsigned threads) {
@@ -179,7 +156,7 @@ void assembler_0_c::parallelMultiSearch(unsigned threads) {
 
   if (savedTasks.empty()) {
     const unsigned maxDepth = pieces < 2 ? 1 : std::min(pieces - 1, 5u);
-    generateSubtreeTasks(savedTasks, std::max(16u, 16 * threads), maxDepth, doneWeight);
+    generateSubtreeTasks(savedTasks, std::max(minimumTasks, tasksPerThread * threads), maxDepth, doneWeight);
     finishedTasks = 0;
     finishedFraction = doneWeight;
     totalTasks = savedTasks.size();
@@ -207,14 +184,16 @@ void assembler_0_c::parallelMultiSearch(unsigned threads) {
     for (const auto& record : workerProgress) run.records.push_back(record.get());
   }
 
-  runThreads(run);
+  const std::exception_ptr failure = runParallel(
+      threads, [this, &run](unsigned index, std::stop_token token) { parallelWorker(run, index, token); },
+      [this] { stop(); });
 
   run.engine.reset();
   {
     std::lock_guard<std::mutex> lock(progressMutex);
     workerProgress.clear();
   }
-  if (run.exception) std::rethrow_exception(run.exception);
+  if (failure) std::rethrow_exception(failure);
 
   if (run.token.stop_requested()) {
     savedTasks = run.pool.drain();

@@ -2,11 +2,11 @@
 
 #include "assembler_0_links.h"
 #include "assertion.h"
+#include "resumereader.h"
 #include "xmlwriter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -14,71 +14,35 @@ namespace {
 
 constexpr const char* positionVersion = "1.6";
 
-/* A cursor over a resume text. A value that does not convert reads as 0 and
- * leaves the cursor where it is; counts are bounded by the rest of the text,
- * so such a value cannot make the reader loop or allocate without end.
- */
-class resumeReader {
-public:
-  explicit resumeReader(const char* text) : text(text), length(std::strlen(text)), at(0) {}
-
-  bool atEnd() const { return at >= length; }
-  /* Counts above this cannot be met: every value needs a character. */
-  size_t remaining() const { return atEnd() ? 0 : length - at; }
-
-  bool readLong(long& value) { return convert(value, [](const char* s, char** e) { return std::strtol(s, e, 10); }); }
-  bool readHash(uint64_t& value) {
-    return convert(value, [](const char* s, char** e) { return std::strtoull(s, e, 10); });
-  }
-  /* Weights and fractions are shares of the tree: finite numbers. */
-  bool readReal(double& value) {
-    return convert(value, [](const char* s, char** e) { return std::strtod(s, e); }) && std::isfinite(value);
-  }
-
-  /* Moves to the next `c` at or after the cursor (to the end without one)
-   * and steps over it.
-   */
-  void passNext(char c) {
-    if (!atEnd()) {
-      const char* found = std::strchr(text + at, c);
-      at = found != nullptr ? found - text : length;
-    }
-    at++;
-  }
-
-private:
-  const char* text;
-  size_t length;
-  size_t at;
-
-  template <class T, class F>
-  bool convert(T& value, F f) {
-    if (atEnd()) return false;
-    char* end = nullptr;
-    value = f(text + at, &end);
-    if (end == text + at) value = 0;
-    at = end - text;
-    return true;
-  }
-};
-
 /* A value that names a node of a matrix of `nodes` nodes. */
-bool readNode(resumeReader& in, size_t nodes, uint32_t& node) {
+bool readNode(resumeReader_c& in, size_t nodes, uint32_t& node) {
   long value;
-  if (!in.readLong(value) || value < 0 || static_cast<unsigned long>(value) >= nodes) return false;
+  if (!in.readOrZero(value) || value < 0 || static_cast<unsigned long>(value) >= nodes) return false;
   node = static_cast<uint32_t>(value);
   return true;
 }
 
 /* A count that the rest of the text can hold. */
-bool readCount(resumeReader& in, size_t& count) {
+bool readCount(resumeReader_c& in, size_t& count) {
   long value;
-  if (!in.readLong(value) || value < 0 || static_cast<unsigned long>(value) > in.remaining()) return false;
+  if (!in.readOrZero(value) || value < 0 || static_cast<unsigned long>(value) > in.remaining()) return false;
   count = static_cast<size_t>(value);
   return true;
 }
 
+/* Weights and fractions are shares of the tree: finite numbers. */
+bool readShare(resumeReader_c& in, double& value) { return in.readOrZero(value) && std::isfinite(value); }
+
 }  // namespace
+
+/* A saved position as its text gives it, not yet checked against the matrix. */
+struct assembler_0_c::SavedPosition {
+  long flag = 0, depth = 0, steps = 0;
+  std::vector<uint32_t> stackRows, stackColumns;
+  std::vector<SubtreeTask> tasks;
+  double fraction = 0;
+  std::vector<uint64_t> hashes;
+};
 
 /* ------------------------------------------------------------- progress */
 
@@ -183,38 +147,27 @@ bool assembler_0_c::prefixIsLive(const std::vector<uint64_t>& prefix) {
   return placed.size() == prefix.size();
 }
 
-assembler_c::errState assembler_0_c::setPosition(const char* text, const char* version) {
-  zx_assert(pos == 0);
-  savedTasks.clear();
-  doneWeight = 0;
-  reportedHashes.clear();
-  if (version == nullptr || std::strcmp(version, positionVersion) != 0) return ERR_RESTORE_FORMAT;
-  if (text == nullptr) return ERR_RESTORE_CORRUPT;
-
-  resumeReader in(text);
+assembler_c::errState assembler_0_c::parsePosition(const char* text, SavedPosition& saved) const {
+  resumeReader_c in(text);
   const size_t nodes = left.size();
-  long flag, depth, steps;
-  if (!in.readLong(flag) || in.atEnd()) return ERR_RESTORE_CORRUPT;
-  if (!in.readLong(depth) || in.atEnd()) return ERR_RESTORE_CORRUPT;
-  if (!in.readLong(steps) || in.atEnd()) return ERR_RESTORE_CORRUPT;
-  const uint32_t newPos = static_cast<uint32_t>(depth);
+  if (!in.readOrZero(saved.flag) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  if (!in.readOrZero(saved.depth) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  if (!in.readOrZero(saved.steps) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  const uint32_t depth = static_cast<uint32_t>(saved.depth);
 
-  std::vector<uint32_t> stackRows, stackColumns;
-  if (newPos <= pieces)
-    for (unsigned i = 0; i <= newPos && i < pieces; i++) {
+  if (depth <= pieces)
+    for (unsigned i = 0; i <= depth && i < pieces; i++) {
       in.passNext('(');
       uint32_t row, column;
       if (in.atEnd() || !readNode(in, nodes, row) || in.atEnd()) return ERR_RESTORE_CORRUPT;
       if (!readNode(in, nodes, column) || in.atEnd()) return ERR_RESTORE_CORRUPT;
       in.passNext(')');
-      const bool further = i + 1 <= newPos && i + 1 < pieces;
+      const bool further = i + 1 <= depth && i + 1 < pieces;
       if (in.atEnd() && further) return ERR_RESTORE_CORRUPT;
-      stackRows.push_back(row);
-      stackColumns.push_back(column);
+      saved.stackRows.push_back(row);
+      saved.stackColumns.push_back(column);
     }
-  if (!stackIsLive(stackRows, stackColumns, newPos)) return ERR_RESTORE_CORRUPT;
 
-  std::vector<SubtreeTask> tasks;
   size_t taskCount;
   if (!readCount(in, taskCount)) return ERR_RESTORE_CORRUPT;
   for (size_t t = 0; t < taskCount; t++) {
@@ -227,38 +180,61 @@ assembler_c::errState assembler_0_c::setPosition(const char* text, const char* v
       task.prefix.push_back(prefixEntry(column, row));
     }
     double weight;
-    if (!in.readReal(weight) || (in.atEnd() && t + 1 < taskCount)) return ERR_RESTORE_CORRUPT;
+    if (!readShare(in, weight) || (in.atEnd() && t + 1 < taskCount)) return ERR_RESTORE_CORRUPT;
     task.weight = static_cast<float>(weight);
-    if (!prefixIsLive(task.prefix)) return ERR_RESTORE_CORRUPT;
-    tasks.push_back(std::move(task));
+    saved.tasks.push_back(std::move(task));
   }
 
-  double fraction;
-  if (!in.readReal(fraction) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+  if (!readShare(in, saved.fraction) || in.atEnd()) return ERR_RESTORE_CORRUPT;
   size_t hashCount;
   if (!readCount(in, hashCount)) return ERR_RESTORE_CORRUPT;
-  std::vector<uint64_t> hashes(hashCount);
-  for (uint64_t& h : hashes)
-    if (!in.readHash(h)) return ERR_RESTORE_CORRUPT;
+  saved.hashes.resize(hashCount);
+  for (uint64_t& h : saved.hashes)
+    if (!in.readOrZero(h)) return ERR_RESTORE_CORRUPT;
+  return ERR_NONE;
+}
 
-  if (flag != 0 && tasks.empty()) return ERR_RESTORE_MULTICORE;
+assembler_c::errState assembler_0_c::validatePosition(const SavedPosition& saved) {
+  if (!stackIsLive(saved.stackRows, saved.stackColumns, static_cast<uint32_t>(saved.depth)))
+    return ERR_RESTORE_CORRUPT;
+  for (const SubtreeTask& task : saved.tasks)
+    if (!prefixIsLive(task.prefix)) return ERR_RESTORE_CORRUPT;
+  // A position saved by a stopped parallel search lives in its tasks.
+  if (saved.flag != 0 && saved.tasks.empty()) return ERR_RESTORE_MULTICORE;
+  return ERR_NONE;
+}
 
-  pos = newPos;
-  iterations = static_cast<uint64_t>(steps);
-  reportedHashes.insert(hashes.begin(), hashes.end());
-  if (!tasks.empty()) {
-    totalTasks = tasks.size();
+void assembler_0_c::installPosition(SavedPosition& saved) {
+  pos = static_cast<uint32_t>(saved.depth);
+  iterations = static_cast<uint64_t>(saved.steps);
+  reportedHashes.insert(saved.hashes.begin(), saved.hashes.end());
+  if (!saved.tasks.empty()) {
+    totalTasks = saved.tasks.size();
     finishedTasks = 0;
-    finishedFraction = fraction;
+    finishedFraction = saved.fraction;
     stoppedParallel = false;
   }
-  savedTasks = std::move(tasks);
-  for (unsigned i = 0; i < stackRows.size(); i++) {
-    rows[i] = stackRows[i];
-    columns[i] = stackColumns[i];
+  savedTasks = std::move(saved.tasks);
+  for (unsigned i = 0; i < saved.stackRows.size(); i++) {
+    rows[i] = saved.stackRows[i];
+    columns[i] = saved.stackColumns[i];
     if (rows[i] == 0) continue;
     cover(columns[i]);
     cover_row(rows[i]);
   }
-  return ERR_NONE;
+}
+
+assembler_c::errState assembler_0_c::setPosition(const char* text, const char* version) {
+  zx_assert(pos == 0);
+  savedTasks.clear();
+  doneWeight = 0;
+  reportedHashes.clear();
+  if (version == nullptr || std::strcmp(version, positionVersion) != 0) return ERR_RESTORE_FORMAT;
+  if (text == nullptr) return ERR_RESTORE_CORRUPT;
+
+  SavedPosition saved;
+  errState result = parsePosition(text, saved);
+  if (result == ERR_NONE) result = validatePosition(saved);
+  if (result == ERR_NONE) installPosition(saved);
+  return result;
 }

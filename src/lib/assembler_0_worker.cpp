@@ -2,8 +2,6 @@
 
 namespace {
 
-// Iterations reach the solver's shared counter in batches of this size.
-constexpr uint64_t flushBatch = 128;
 // Progress is measured every 4096 steps.
 constexpr uint64_t progressMask = 4095;
 
@@ -63,38 +61,13 @@ float assemblerWorker_c::localFraction(unsigned d0) const {
 
 void assemblerWorker_c::countStep(assembler_0_c::WorkerProgress* progress, unsigned d0) {
   iterations++;
-  if (iterations - flushed >= flushBatch) flushIterations();
+  if (iterations - flushed >= assembler_c::linkedFlushBatch) flushIterations();
   if (progress == nullptr || (iterations & progressMask) != 0) return;
   const float f = localFraction(d0);
   if (f > bestFraction) {
     bestFraction = f;
     progress->fraction.store(f, std::memory_order_relaxed);
   }
-}
-
-void assemblerWorker_c::step() {
-  if (rows[pos] != 0) {
-    // Back at this depth: take the row out and try the next one.
-    links.uncoverRow(rows[pos]);
-    rows[pos] = links.down(rows[pos]);
-    if (rows[pos] == columns[pos]) {
-      links.uncover(columns[pos]);
-      rows[pos] = 0;
-      pos--;
-      return;
-    }
-  } else {
-    const unsigned c = links.chooseBranch(solver.optionalHead, solver.holes);
-    if (c == 0) {
-      pos--;
-      return;
-    }
-    columns[pos] = c;
-    rows[pos] = links.down(c);
-    links.cover(c);
-  }
-  links.coverRow(rows[pos]);
-  pos++;
 }
 
 void assemblerWorker_c::searchSubtree(const assembler_0_c::SubtreeTask& task,
@@ -117,7 +90,7 @@ void assemblerWorker_c::searchSubtree(const assembler_0_c::SubtreeTask& task,
       if (pos < d0 || pos > pieces) break;
     }
     countStep(progress, d0);
-    step();
+    links.step(rows.data(), columns.data(), pos, solver.optionalHead, solver.holes);
   }
   if (token.stop_requested()) return;
 

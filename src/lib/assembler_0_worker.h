@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_0_WORKER_H
-#define ZX_ASSEMBLER_0_WORKER_H
+#ifndef ZARVIX_ASSEMBLER_0_WORKER_H
+#define ZARVIX_ASSEMBLER_0_WORKER_H
 
 #include "assembler_0.h"
 #include "assembler_0_links.h"
@@ -55,8 +55,6 @@ private:
   float bestFraction;
 
   void countStep(assembler_0_c::WorkerProgress* progress, unsigned d0);
-  /* One step of the search: the next row at this depth, or a new depth. */
-  void step();
 };
 
 #endif

@@ -97,13 +97,17 @@ void assembler_1_c::AddRangeNode(uint32_t col, uint32_t piecenode, uint32_t w) {
   heaviestNode[col] = std::max(heaviestNode[col], w);
 }
 
-assembler_c::errState assembler_1_c::createMatrix(bool dropMirror, bool keepRotations, bool comp) {
-  zx_assert(problem.resultValid());
-  complete = comp;
+void assembler_1_c::dropSavedWork() {
   savedTasks.clear();
   savedPrefixes.clear();
   reportedHashes.clear();
   checkReportedHashes = false;
+}
+
+assembler_c::errState assembler_1_c::createMatrix(bool dropMirror, bool keepRotations, bool comp) {
+  zx_assert(problem.resultValid());
+  complete = comp;
+  dropSavedWork();
   pieceCount = problem.getNumberOfPieces();
 
   const voxel_c* result = getResultShape(problem);
@@ -158,7 +162,7 @@ assembler_c::errState assembler_1_c::createMatrix(bool dropMirror, bool keepRota
     workerProgress.clear();
   }
   searchFinished = false;
-  stateStack.assign(1, 0);
+  stateStack.assign(1, LEVEL_ENTER);
   nodeStack.assign(1, 0);
   bitsetSearchDone.store(false);
   errorState = ERR_NONE;
@@ -260,7 +264,7 @@ int assembler_1_c::prepare(bool rangeFlag, uint32_t rangeMin, uint32_t rangeMax)
   std::vector<uint32_t> voxelColumn(result->getXYZ(), 0);
   uint32_t next = parts + 1;
   for (uint32_t i = 0; i < result->getXYZ(); i++) {
-    const int state = result->get(i) & 3;
+    const int state = result->getState(i);
     if (state == voxel_c::FILLED) {
       voxelColumn[i] = next++;
     } else if (state == voxel_c::VARIABLE) {
@@ -360,7 +364,7 @@ bool assembler_1_c::canPlace(const voxel_c* shape, int32_t x, int32_t y, int32_t
     for (unsigned cy = shape->bbMinY(); cy <= shape->bbMaxY(); cy++)
       for (unsigned cx = shape->bbMinX(); cx <= shape->bbMaxX(); cx++) {
         const unsigned idx = resultIndex(cx, cy, cz);
-        if (shape->getState(cx, cy, cz) == voxel_c::FILLED && (result->get(idx) & 3) == voxel_c::EMPTY)
+        if (shape->getState(cx, cy, cz) == voxel_c::FILLED && result->getState(idx) == voxel_c::EMPTY)
           return false;
       }
   for (unsigned cz = shape->bbMinZ(); cz <= shape->bbMaxZ(); cz++)

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_1_H
-#define ZX_ASSEMBLER_1_H
+#ifndef ZARVIX_ASSEMBLER_1_H
+#define ZARVIX_ASSEMBLER_1_H
 
 #include "assembler.h"
 #include "assertion.h"
@@ -19,6 +19,20 @@ class ISimdHuangCover;
 class mirrorInfo_c;
 class problem_c;
 class voxel_c;
+
+/* The state of one level of the search's stacks: what the next step at that
+ * level does. The numbers stand in saved positions and tasks.
+ */
+enum levelState : uint32_t {
+  LEVEL_ENTER = 0,             // hole test, then the level's column or a column choice
+  LEVEL_COLUMN_CHOSEN = 1,     // a column was chosen and taken out: put it back and leave
+  LEVEL_COLUMN_FULFILLED = 2,  // searched deeper with the column's rows covered: now its rows
+  LEVEL_FIRST_ROW = 3,         // take the first row of the level's column
+  LEVEL_ADD_ROW = 4,           // add the row on top of rowStack, descend when the bounds allow
+  LEVEL_ROW_ADDED = 5,         // searched deeper with the row: show the hidden rows, next row
+  LEVEL_NEXT_ROW = 6,          // take the tried row away and hide it, try the next one
+  LEVEL_EXHAUSTED = 7          // the column's rows are all tried: leave
+};
 
 /* The operations of one search over a bounded cover matrix, written once for
  * every owner of a copy of the links. S provides the links (left, right, up,
@@ -171,12 +185,6 @@ public:
   /* Saved search position. */
   errState setPosition(const char* text, const char* version) override;
   void save(xmlWriter_c& xml) const override;
-  /* Reads a length and that many numbers from text[pos] on, text having len
-   * characters; answers the characters consumed, 0 when no whole list
-   * stands there.
-   */
-  static uint32_t readUintList(const char* text, uint32_t len, uint32_t pos, std::vector<uint32_t>& list);
-  static uint32_t readU64List(const char* text, uint32_t len, uint32_t pos, std::vector<uint64_t>& list);
 
   /* Bitset engine: whether it may run, building it, the serial search on it. */
   bool canUseSimd() const;
@@ -233,12 +241,22 @@ protected:
   void parallelLinkedRun(unsigned threads, const std::stop_source& source);
   /* Keeps a stopped run's saved work for resuming, or clears all of it after a finished one. */
   void endParallelRun(bool stopped);
+  /* Forgets the saved tasks and prefixes and the hashes of reported assemblies. */
+  void dropSavedWork();
   /* Links as the run started, stacks at the root. */
   void resetToRunStart();
   /* Checks saved stacks against the matrix and, with apply, brings the links
-   * into the state they describe. A task's stacks end in a level at state 0.
+   * into the state they describe. A task's stacks end in a level at LEVEL_ENTER.
    */
   bool replayStacks(const SubtreeTask_1& stacks, bool taskForm, bool apply);
+  /* setPosition's three stages: read the text (flagged: it starts with the
+   * parallel flag), check it against the matrix, then take it over; nothing
+   * changes before the last.
+   */
+  struct SavedPosition;
+  errState parsePosition(const char* text, bool flagged, SavedPosition& saved) const;
+  errState validatePosition(SavedPosition& saved);
+  void installPosition(SavedPosition& saved);
   /* A saved prefix names linked, distinct rows that keep every column within its maximum. */
   bool prefixFits(const std::vector<uint32_t>& prefix) const;
 
@@ -515,7 +533,7 @@ void huangSearch_c<S>::pushLevel(H& hooks, uint32_t state, uint32_t node) {
   hooks.levelPushed();
 }
 
-/* State 0: hole test, then the level's column (row node) or a column choice (node 0). */
+/* LEVEL_ENTER: hole test, then the level's column (row node) or a column choice (node 0). */
 template <class S>
 template <class H>
 void huangSearch_c<S>::enterLevel(H& hooks, uint32_t node) {
@@ -536,14 +554,14 @@ void huangSearch_c<S>::enterLevel(H& hooks, uint32_t node) {
   }
   if (s.weight[col] < s.colMin[col]) {
     hooks.rowLevel(node, col, false);
-    s.stateStack.back() = 3;
+    s.stateStack.back() = LEVEL_FIRST_ROW;
     return;
   }
   hooks.trace("column %u condition fulfilled, recurse\n", col);
   hooks.rowLevel(node, col, true);
   cover_column_rows(col);
-  s.stateStack.back() = 2;
-  if (open_column_conditions_fulfillable()) pushLevel(hooks, 0, 0);
+  s.stateStack.back() = LEVEL_COLUMN_FULFILLED;
+  if (open_column_conditions_fulfillable()) pushLevel(hooks, LEVEL_ENTER, 0);
 }
 
 template <class S>
@@ -578,12 +596,12 @@ void huangSearch_c<S>::enterColumnChoice(H& hooks) {
   }
   cover_column_only(col);
   s.columnStack.push_back(col);
-  s.stateStack.back() = 1;
+  s.stateStack.back() = LEVEL_COLUMN_CHOSEN;
   hooks.columnChosen();
-  pushLevel(hooks, 0, first);
+  pushLevel(hooks, LEVEL_ENTER, first);
 }
 
-/* State 4: add the row on top of rowStack and descend when the bounds allow. */
+/* LEVEL_ADD_ROW: add the row on top of rowStack and descend when the bounds allow. */
 template <class S>
 template <class H>
 void huangSearch_c<S>::addRow(H& hooks, uint32_t node) {
@@ -594,7 +612,7 @@ void huangSearch_c<S>::addRow(H& hooks, uint32_t node) {
   addRowWeights(row);
   if (!open_column_conditions_fulfillable()) {
     hooks.trace("no recurse because one columns condition fulfillable\n");
-    s.stateStack.back() = 6;
+    s.stateStack.back() = LEVEL_NEXT_ROW;
     return;
   }
   hiderows(row);
@@ -604,24 +622,24 @@ void huangSearch_c<S>::addRow(H& hooks, uint32_t node) {
         uint32_t cur = row;
         for (uint32_t next = s.down[cur]; next >= s.firstRowNode && s.up[next] != cur; next = s.down[cur])
           cur = next;
-        s.stateStack.back() = 5;
-        pushLevel(hooks, 0, cur);
+        s.stateStack.back() = LEVEL_ROW_ADDED;
+        pushLevel(hooks, LEVEL_ENTER, cur);
         return;
       }
       hooks.trace("no recurse because columns %u condition fulfillable\n", col);
     } else if (column_condition_fulfilled(col)) {
       hooks.trace("recurse because columns %u condition fulfilled\n", col);
-      s.stateStack.back() = 5;
-      pushLevel(hooks, 0, 0);
+      s.stateStack.back() = LEVEL_ROW_ADDED;
+      pushLevel(hooks, LEVEL_ENTER, 0);
       return;
     }
   }
-  // State 5 in the same step: nothing to descend into.
+  // LEVEL_ROW_ADDED in the same step: nothing to descend into.
   unhiderows();
   nextRow(hooks);
 }
 
-/* State 6: take the tried row away, hide it for this level, try the next one. */
+/* LEVEL_NEXT_ROW: take the tried row away, hide it for this level, try the next one. */
 template <class S>
 template <class H>
 void huangSearch_c<S>::nextRow(H& hooks) {
@@ -637,10 +655,10 @@ void huangSearch_c<S>::nextRow(H& hooks) {
   if (s.up[b] < b) {
     s.rowStack.push_back(b);
     hooks.rowTaken();
-    s.stateStack.back() = 4;
+    s.stateStack.back() = LEVEL_ADD_ROW;
     return;
   }
-  // State 7 in the same step: the level's rows are exhausted.
+  // LEVEL_EXHAUSTED in the same step: the level's rows are exhausted.
   unhiderows();
   hooks.levelExhausted();
   leave(hooks);
@@ -652,39 +670,39 @@ void huangSearch_c<S>::step(H& hooks) {
   S& s = self();
   const uint32_t node = s.nodeStack.back();
   switch (s.stateStack.back()) {
-    case 0:
+    case LEVEL_ENTER:
       enterLevel(hooks, node);
       return;
-    case 1:
+    case LEVEL_COLUMN_CHOSEN:
       hooks.trace("reinserting column %u\n", s.columnStack.back());
       uncover_column_only(s.columnStack.back());
       s.columnStack.pop_back();
       leave(hooks);
       return;
-    case 2:
+    case LEVEL_COLUMN_FULFILLED:
       uncover_column_rows(s.colCount[node]);
       hooks.alternativeDone();
       [[fallthrough]];
-    case 3:
+    case LEVEL_FIRST_ROW:
       s.hiddenRowStack.push_back(0);
       if (!(s.up[node] < node)) {
-        s.stateStack.back() = 7;
+        s.stateStack.back() = LEVEL_EXHAUSTED;
         return;
       }
       s.rowStack.push_back(node);
       hooks.rowTaken();
-      s.stateStack.back() = 4;
+      s.stateStack.back() = LEVEL_ADD_ROW;
       [[fallthrough]];
-    case 4:
+    case LEVEL_ADD_ROW:
       addRow(hooks, node);
       return;
-    case 5:
+    case LEVEL_ROW_ADDED:
       unhiderows();
       [[fallthrough]];
-    case 6:
+    case LEVEL_NEXT_ROW:
       nextRow(hooks);
       return;
-    case 7:
+    case LEVEL_EXHAUSTED:
       unhiderows();
       hooks.levelExhausted();
       leave(hooks);

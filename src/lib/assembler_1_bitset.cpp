@@ -57,7 +57,7 @@ void assembler_1_c::simdMatrixSize(uint64_t& rows, uint64_t& nodes) const {
 }
 
 bool assembler_1_c::canUseSimd() const {
-  if (!(stateStack.size() == 1 && stateStack[0] == 0 && rowStack.empty() && nodeStack.size() == 1 &&
+  if (!(stateStack.size() == 1 && stateStack[0] == LEVEL_ENTER && rowStack.empty() && nodeStack.size() == 1 &&
         nodeStack[0] == 0))
     return false;
   if (envPresent("ZARVIX_NO_SIMD")) return false;

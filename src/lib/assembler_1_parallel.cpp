@@ -3,11 +3,11 @@
 #include "assembler_1_worker.h"
 #include "assembly.h"
 #include "assemblytaskpool.h"
+#include "parallelrun.h"
 #include "simd_huang_cover.h"
 
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 /* Task generation: the serial state machine without reports or progress,
  * recording a task at every column-choice point deep enough and at every
@@ -66,7 +66,7 @@ void assembler_1_c::resetToRunStart() {
   down = startLinks[3];
   colCount = startLinks[4];
   weight = startLinks[5];
-  stateStack.assign(1, 0);
+  stateStack.assign(1, LEVEL_ENTER);
   nodeStack.assign(1, 0);
   columnStack.clear();
   rowStack.clear();
@@ -151,10 +151,7 @@ void assembler_1_c::endParallelRun(bool stopped) {
       stateStack.clear();
       nodeStack.clear();
     }
-    savedTasks.clear();
-    savedPrefixes.clear();
-    reportedHashes.clear();
-    checkReportedHashes = false;
+    dropSavedWork();
     stacksStale = false;
     searchFinished = true;
   }
@@ -164,7 +161,7 @@ void assembler_1_c::endParallelRun(bool stopped) {
 void assembler_1_c::parallelLinkedRun(unsigned threads, const std::stop_source& source) {
   savedPrefixes.clear();
   if (savedTasks.empty()) {
-    generateSubtreeTasks(savedTasks, std::max(16u, 4 * threads), std::min(pieceCount, 3u));
+    generateSubtreeTasks(savedTasks, huangTaskTarget(threads), std::min(pieceCount, 3u));
     finishedTasks = 0;
     totalTasks = savedTasks.size();
   }
@@ -186,8 +183,6 @@ void assembler_1_c::parallelLinkedRun(unsigned threads, const std::stop_source& 
   pool.seed(std::move(savedTasks));
   savedTasks.clear();
   pool.budget = callback != nullptr ? callback->threadBudget() : nullptr;
-  std::mutex errorMutex;
-  std::exception_ptr firstError;
   std::stop_callback wakeWaitersOnStop(source.get_token(), [&] { pool.notifyAll(); });
   {
     std::lock_guard<std::mutex> lock(workerProgressMutex);
@@ -195,50 +190,29 @@ void assembler_1_c::parallelLinkedRun(unsigned threads, const std::stop_source& 
     for (unsigned i = 0; i < threads; i++) workerProgress.push_back(std::make_unique<WorkerProgress>());
   }
 
-  auto parallelWorkerBody = [&](std::stop_token own, unsigned index) {
-    try {
-      const std::stop_token searchToken = source.get_token();
-      assemblerWorker_1 worker(*this, searchToken);
-      WorkerProgress* record;
-      {
-        std::lock_guard<std::mutex> lock(workerProgressMutex);
-        record = workerProgress[index].get();
-      }
-      SubtreeTask_1 task;
-      while (pool.pop_task(task, searchToken, own)) {
-        try {
-          worker.searchSubtree(task, record);
-          record->fraction.store(0, std::memory_order_relaxed);
-          if (!searchToken.stop_requested() && !own.stop_requested()) {
-            finishedTasks.fetch_add(1);
-          } else {
-            // Unfinished: back to the queue whole, to be searched again from its root.
-            std::vector<SubtreeTask_1> back;
-            back.push_back(std::move(task));
-            pool.push_tasks(std::move(back));
-          }
-        } catch (...) {
-          pool.finishTask();
-          throw;
-        }
-        if (pool.budget != nullptr) pool.budget->release();
-        pool.task_done();
-      }
-      worker.flushIterations();
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(errorMutex);
-      if (!firstError) firstError = std::current_exception();
-      stop();
+  auto parallelWorkerBody = [&](unsigned index, std::stop_token own) {
+    const std::stop_token searchToken = source.get_token();
+    assemblerWorker_1 worker(*this, searchToken);
+    WorkerProgress* record;
+    {
+      std::lock_guard<std::mutex> lock(workerProgressMutex);
+      record = workerProgress[index].get();
     }
+    pool.runTasks(searchToken, own, [&](SubtreeTask_1& task) {
+      worker.searchSubtree(task, record);
+      record->fraction.store(0, std::memory_order_relaxed);
+      if (!searchToken.stop_requested() && !own.stop_requested()) {
+        finishedTasks.fetch_add(1);
+      } else {
+        // Unfinished: back to the queue whole, to be searched again from its root.
+        std::vector<SubtreeTask_1> back;
+        back.push_back(std::move(task));
+        pool.push_tasks(std::move(back));
+      }
+    });
+    worker.flushIterations();
   };
-
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(threads - 1);
-    for (unsigned i = 1; i < threads; i++) workers.emplace_back(parallelWorkerBody, i);
-    parallelWorkerBody(std::stop_token(), 0);
-    for (std::jthread& w : workers) w.join();
-  }
+  const std::exception_ptr firstError = runParallel(threads, parallelWorkerBody, [this] { stop(); });
   {
     std::lock_guard<std::mutex> lock(workerProgressMutex);
     workerProgress.clear();

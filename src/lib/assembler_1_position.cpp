@@ -1,9 +1,10 @@
 #include "assembler_1.h"
 
+#include "resumereader.h"
 #include "xmlwriter.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <ostream>
@@ -11,35 +12,24 @@
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-/* One number read as strtol (strtoull for wide values) reads it; false when
- * none stands at text[pos]. pos moves past it.
+/* A length, then that many numbers (read as strtoull reads them when wide,
+ * else as strtol); false when no whole list stands at the cursor.
  */
-bool readNumber(const char* text, uint32_t& pos, uint64_t& value, bool wide) {
-  const char* start = text + pos;
-  char* end = nullptr;
-  value = wide ? uint64_t(std::strtoull(start, &end, 10)) : uint64_t(std::strtol(start, &end, 10));
-  if (end == start) return false;
-  pos += uint32_t(end - start);
-  return true;
-}
-
 template <class T>
-uint32_t readList(const char* text, uint32_t len, uint32_t pos, std::vector<T>& list, bool wide) {
+bool readList(resumeReader_c& in, std::vector<T>& list, bool wide) {
   list.clear();
-  const uint32_t begin = pos;
-  uint64_t length;
-  if (!readNumber(text, pos, length, false)) return 0;
-  // Every value takes at least one character: a longer list cannot be there.
-  if (uint32_t(length) > len - pos) return 0;
-  list.reserve(uint32_t(length));
-  for (uint32_t i = 0; i < uint32_t(length); i++) {
-    uint64_t v;
-    if (!readNumber(text, pos, v, wide)) return 0;
-    list.push_back(T(v));
+  long length;
+  if (!in.read(length)) return false;
+  const uint32_t count = uint32_t(length);
+  if (count > in.remaining()) return false;
+  list.reserve(count);
+  for (uint32_t i = 0; i < count; i++) {
+    uint64_t value;
+    long narrow;
+    if (wide ? !in.read(value) : !in.read(narrow)) return false;
+    list.push_back(T(wide ? value : uint64_t(narrow)));
   }
-  return pos - begin;
+  return true;
 }
 
 /* The piece node, the first node, of the row that holds row node n. */
@@ -49,19 +39,24 @@ uint32_t rowOf(const std::vector<assembler_1_c::piecePosition>& positions, uint3
   return std::prev(rec)->node;
 }
 
-void skipSpace(const char* text, uint32_t len, uint32_t& pos) {
-  while (pos < len && isSpace(text[pos])) pos++;
-}
-
 }  // namespace
 
-uint32_t assembler_1_c::readUintList(const char* text, uint32_t len, uint32_t pos, std::vector<uint32_t>& list) {
-  return readList(text, len, pos, list, false);
-}
+/* A saved position as its text gives it, not yet checked against the matrix. */
+struct assembler_1_c::SavedPosition {
+  long flag = 0;
+  SubtreeTask_1 stacks;
+  std::vector<uint32_t> progressPos, progressCount;
+  uint32_t mode = 0;
+  std::vector<SubtreeTask_1> tasks;
+  std::vector<std::vector<uint32_t>> prefixes;
+  std::vector<uint64_t> hashes;
 
-uint32_t assembler_1_c::readU64List(const char* text, uint32_t len, uint32_t pos, std::vector<uint64_t>& list) {
-  return readList(text, len, pos, list, true);
-}
+  /* The serial search's lists in the order the text holds them. */
+  std::array<std::vector<uint32_t>*, 7> serialLists() {
+    return {&stacks.rowStack,       &stacks.stateStack, &stacks.nodeStack,   &stacks.columnStack,
+            &stacks.hiddenRowStack, &progressPos,       &progressCount};
+  }
+};
 
 void assembler_1_c::save(xmlWriter_c& xml) const {
   xml.newTag("assembler");
@@ -128,23 +123,23 @@ bool assembler_1_c::replayStacks(const SubtreeTask_1& t, bool taskForm, bool app
     const uint32_t state = t.stateStack[level], node = t.nodeStack[level];
     const bool last = level + 1 == levels;
     if (node != 0 && !isRow(node)) return false;
-    if (state == 0) {
+    if (state == LEVEL_ENTER) {
       // The root of a task, or a position saved before the first step.
       if (!last || (taskForm && node != 0)) return false;
       continue;
     }
     if (taskForm && last) return false;
     switch (state) {
-      case 1:
+      case LEVEL_COLUMN_CHOSEN:
         if (node != 0 || c >= t.columnStack.size() || !isColumn(t.columnStack[c])) return false;
         if (apply) cover_column_only(t.columnStack[c]);
         c++;
         break;
-      case 2:
+      case LEVEL_COLUMN_FULFILLED:
         if (c == 0 || !isRow(node) || colCount[node] != t.columnStack[c - 1]) return false;
         if (apply) cover_column_rows(t.columnStack[c - 1]);
         break;
-      case 5:
+      case LEVEL_ROW_ADDED:
         if (!isRow(node) || h >= hs.size() || hs[h] != 0) return false;
         while (h + 1 < hs.size() && hs[h + 1] != 0)
           if (!hideOnce(hs[++h])) return false;
@@ -164,13 +159,93 @@ bool assembler_1_c::replayStacks(const SubtreeTask_1& t, bool taskForm, bool app
   return c == t.columnStack.size() && r == t.rowStack.size() && h == hs.size();
 }
 
+assembler_c::errState assembler_1_c::parsePosition(const char* text, bool flagged, SavedPosition& saved) const {
+  resumeReader_c in(text);
+  if (flagged && (!in.read(saved.flag) || in.atEnd())) return ERR_RESTORE_CORRUPT;
+
+  const std::array<std::vector<uint32_t>*, 7> serial = saved.serialLists();
+  for (size_t i = 0; i < serial.size(); i++) {
+    if (!readList(in, *serial[i], false)) return ERR_RESTORE_CORRUPT;
+    if (i + 1 < serial.size() && in.atEnd()) return ERR_RESTORE_CORRUPT;
+  }
+
+  in.skipSpace();
+  if (in.atEnd()) return ERR_NONE;
+  long value;
+  if (!in.read(value) || in.atEnd() || uint32_t(value) > 2) return ERR_RESTORE_CORRUPT;
+  saved.mode = uint32_t(value);
+  if (saved.mode != 0) {
+    if (!in.read(value) || in.atEnd() || uint32_t(value) > in.remaining()) return ERR_RESTORE_CORRUPT;
+    const uint32_t count = uint32_t(value);
+    for (uint32_t j = 1; j <= count; j++) {
+      if (saved.mode == 1) {
+        SubtreeTask_1 t;
+        for (std::vector<uint32_t>* l : {&t.stateStack, &t.nodeStack, &t.columnStack, &t.rowStack, &t.hiddenRowStack})
+          if (!readList(in, *l, false) || in.atEnd()) return ERR_RESTORE_CORRUPT;
+        saved.tasks.push_back(std::move(t));
+      } else {
+        std::vector<uint32_t> p;
+        if (!readList(in, p, false) || (in.atEnd() && j < count)) return ERR_RESTORE_CORRUPT;
+        if (!p.empty()) saved.prefixes.push_back(std::move(p));
+      }
+    }
+  }
+  in.skipSpace();
+  if (!in.atEnd() && !readList(in, saved.hashes, true)) return ERR_RESTORE_CORRUPT;
+  return ERR_NONE;
+}
+
+assembler_c::errState assembler_1_c::validatePosition(SavedPosition& saved) {
+  if (saved.flag != 0 && saved.mode == 0) return ERR_RESTORE_MULTICORE;
+  // The stacks, tasks and prefixes must fit this matrix before anything is installed.
+  if (saved.mode != 0) {
+    for (const std::vector<uint32_t>* l : saved.serialLists())
+      if (!l->empty()) return ERR_RESTORE_CORRUPT;
+  }
+  for (const SubtreeTask_1& t : saved.tasks)
+    if (!replayStacks(t, true, false)) return ERR_RESTORE_CORRUPT;
+  for (const std::vector<uint32_t>& p : saved.prefixes)
+    if (!prefixFits(p)) return ERR_RESTORE_CORRUPT;
+  if (saved.mode == 0) {
+    const std::vector<uint32_t>& states = saved.stacks.stateStack;
+    // Every level that works through a column's rows has one progress entry.
+    const size_t rowLevels = std::count_if(states.begin(), states.end(), [](uint32_t s) {
+      return s == LEVEL_COLUMN_FULFILLED || s == LEVEL_ROW_ADDED;
+    });
+    if (saved.progressPos.size() != saved.progressCount.size() || saved.progressPos.size() != rowLevels)
+      return ERR_RESTORE_CORRUPT;
+    if (!replayStacks(saved.stacks, false, false)) return ERR_RESTORE_CORRUPT;
+  }
+  return ERR_NONE;
+}
+
+void assembler_1_c::installPosition(SavedPosition& saved) {
+  savedTasks = std::move(saved.tasks);
+  savedPrefixes = std::move(saved.prefixes);
+  reportedHashes.insert(saved.hashes.begin(), saved.hashes.end());
+  if (saved.mode != 0) {
+    totalTasks = savedTasks.size() + savedPrefixes.size();
+    finishedTasks = 0;
+    stacksStale = false;
+  }
+  replayStacks(saved.stacks, false, true);
+  stateStack = std::move(saved.stacks.stateStack);
+  nodeStack = std::move(saved.stacks.nodeStack);
+  columnStack = std::move(saved.stacks.columnStack);
+  rowStack = std::move(saved.stacks.rowStack);
+  hiddenRowStack = std::move(saved.stacks.hiddenRowStack);
+  progressPos = std::move(saved.progressPos);
+  progressCount = std::move(saved.progressCount);
+  if (saved.mode != 0) {
+    stateStack.assign(1, LEVEL_ENTER);
+    nodeStack.assign(1, 0);
+  }
+  checkReportedHashes = !reportedHashes.empty();
+}
+
 assembler_c::errState assembler_1_c::setPosition(const char* text, const char* version) {
   if (text == nullptr) text = "";
-  const uint32_t len = std::strlen(text);
-  savedTasks.clear();
-  savedPrefixes.clear();
-  reportedHashes.clear();
-  checkReportedHashes = false;
+  dropSavedWork();
   bitsetSearchDone = false;
   totalTasks = 0;
   finishedTasks = 0;
@@ -178,95 +253,12 @@ assembler_c::errState assembler_1_c::setPosition(const char* text, const char* v
   if (version == nullptr || (std::strcmp(version, "2.1") != 0 && std::strcmp(version, "2.0") != 0))
     return ERR_RESTORE_FORMAT;
 
-  uint32_t pos = 0;
-  uint64_t flag = 0;
-  if (std::strcmp(version, "2.1") == 0 && (!readNumber(text, pos, flag, false) || pos >= len))
-    return ERR_RESTORE_CORRUPT;
-
-  std::vector<uint32_t>* serial[7] = {&rowStack,       &stateStack,  &nodeStack,    &columnStack,
-                                      &hiddenRowStack, &progressPos, &progressCount};
-  for (int i = 0; i < 7; i++) {
-    const uint32_t used = readUintList(text, len, pos, *serial[i]);
-    if (used == 0) return ERR_RESTORE_CORRUPT;
-    pos += used;
-    if (i < 6 && pos >= len) return ERR_RESTORE_CORRUPT;
-  }
-
-  uint32_t mode = 0;
-  std::vector<SubtreeTask_1> tasks;
-  std::vector<std::vector<uint32_t>> prefixes;
-  std::vector<uint64_t> hashes;
-  skipSpace(text, len, pos);
-  if (pos >= len) {
-    if (flag != 0) return ERR_RESTORE_MULTICORE;
-  } else {
-    uint64_t value;
-    if (!readNumber(text, pos, value, false) || pos >= len || uint32_t(value) > 2) return ERR_RESTORE_CORRUPT;
-    mode = uint32_t(value);
-    if (mode != 0) {
-      if (!readNumber(text, pos, value, false) || pos >= len || uint32_t(value) > len - pos)
-        return ERR_RESTORE_CORRUPT;
-      const uint32_t count = uint32_t(value);
-      for (uint32_t j = 1; j <= count; j++) {
-        if (mode == 1) {
-          SubtreeTask_1 t;
-          for (std::vector<uint32_t>* l : {&t.stateStack, &t.nodeStack, &t.columnStack, &t.rowStack, &t.hiddenRowStack}) {
-            const uint32_t used = readUintList(text, len, pos, *l);
-            if (used == 0) return ERR_RESTORE_CORRUPT;
-            pos += used;
-            if (pos >= len) return ERR_RESTORE_CORRUPT;
-          }
-          tasks.push_back(std::move(t));
-        } else {
-          std::vector<uint32_t> p;
-          const uint32_t used = readUintList(text, len, pos, p);
-          if (used == 0) return ERR_RESTORE_CORRUPT;
-          pos += used;
-          if (pos >= len && j < count) return ERR_RESTORE_CORRUPT;
-          if (!p.empty()) prefixes.push_back(std::move(p));
-        }
-      }
-    }
-    skipSpace(text, len, pos);
-    if (pos < len) {
-      const uint32_t used = readU64List(text, len, pos, hashes);
-      if (used == 0) return ERR_RESTORE_CORRUPT;
-    }
-  }
-  if (flag != 0 && mode == 0) return ERR_RESTORE_MULTICORE;
-
-  // The stacks, tasks and prefixes must fit this matrix before anything is installed.
-  if (mode != 0) {
-    for (const std::vector<uint32_t>* l : serial)
-      if (!l->empty()) return ERR_RESTORE_CORRUPT;
-  }
-  for (const SubtreeTask_1& t : tasks)
-    if (!replayStacks(t, true, false)) return ERR_RESTORE_CORRUPT;
-  for (const std::vector<uint32_t>& p : prefixes)
-    if (!prefixFits(p)) return ERR_RESTORE_CORRUPT;
-  SubtreeTask_1 stacks{stateStack, nodeStack, columnStack, rowStack, hiddenRowStack};
-  if (mode == 0) {
-    const size_t rowLevels = std::count_if(stateStack.begin(), stateStack.end(),
-                                           [](uint32_t s) { return s == 2 || s == 5; });
-    if (progressPos.size() != progressCount.size() || progressPos.size() != rowLevels) return ERR_RESTORE_CORRUPT;
-    if (!replayStacks(stacks, false, false)) return ERR_RESTORE_CORRUPT;
-  }
-
-  savedTasks = std::move(tasks);
-  savedPrefixes = std::move(prefixes);
-  reportedHashes.insert(hashes.begin(), hashes.end());
-  if (mode != 0) {
-    totalTasks = savedTasks.size() + savedPrefixes.size();
-    finishedTasks = 0;
-    stacksStale = false;
-  }
-  replayStacks(stacks, false, true);
-  if (mode != 0) {
-    stateStack.assign(1, 0);
-    nodeStack.assign(1, 0);
-  }
-  checkReportedHashes = !reportedHashes.empty();
-  return ERR_NONE;
+  // Only the newer form starts with the flag of a stopped parallel search.
+  SavedPosition saved;
+  errState result = parsePosition(text, std::strcmp(version, "2.1") == 0, saved);
+  if (result == ERR_NONE) result = validatePosition(saved);
+  if (result == ERR_NONE) installPosition(saved);
+  return result;
 }
 
 bool assembler_1_c::prefixFits(const std::vector<uint32_t>& prefix) const {

@@ -24,7 +24,7 @@ private:
 }  // namespace
 
 bool assembler_1_c::atRoot() const {
-  return errorState == ERR_NONE && stateStack.size() == 1 && stateStack[0] == 0 && nodeStack.size() == 1 &&
+  return errorState == ERR_NONE && stateStack.size() == 1 && stateStack[0] == LEVEL_ENTER && nodeStack.size() == 1 &&
          nodeStack[0] == 0 && rowStack.empty();
 }
 

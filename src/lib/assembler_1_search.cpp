@@ -78,7 +78,7 @@ void assembler_1_c::iterative() {
     const uint32_t state = stateStack.back();
     // A stop, and the end of a debug run's steps, take effect only where
     // the stacks describe a position the search can continue from.
-    if (state == 1 || state == 2 || state == 5) {
+    if (state == LEVEL_COLUMN_CHOSEN || state == LEVEL_COLUMN_FULFILLED || state == LEVEL_ROW_ADDED) {
       if (token.stop_requested()) break;
       if (debugMode) {
         if (debugSteps <= 0) break;

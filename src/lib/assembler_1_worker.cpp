@@ -117,15 +117,15 @@ void assemblerWorker_1::restoreMatrix(const assembler_1_c::SubtreeTask_1& task) 
   size_t j = 0, i = 0, k = 0;
   for (size_t level = 0; level + 1 < stateStack.size(); level++) {
     switch (stateStack[level]) {
-      case 1:
+      case LEVEL_COLUMN_CHOSEN:
         zx_assert(j < columnStack.size());
         cover_column_only(columnStack[j++]);
         break;
-      case 2:
+      case LEVEL_COLUMN_FULFILLED:
         zx_assert(j > 0);
         cover_column_rows(columnStack[j - 1]);
         break;
-      case 5:
+      case LEVEL_ROW_ADDED:
         while (k + 1 < hiddenRowStack.size() && hiddenRowStack[k + 1] != 0) hiderow(hiddenRowStack[++k]);
         zx_assert(i < rowStack.size());
         addRowWeights(rowStack[i++]);
@@ -150,7 +150,7 @@ void assemblerWorker_1::worker_iterative(unsigned depth, assembler_1_c::WorkerPr
   hooks h{*this};
   while (stateStack.size() >= depth && !stateStack.empty() && !stopToken.stop_requested()) {
     iterations++;
-    if (iterations - flushedIterations >= 128) flushIterations();
+    if (iterations - flushedIterations >= assembler_c::linkedFlushBatch) flushIterations();
     if (record != nullptr && iterations % 4096 == 0)
       record->fraction.store(float(progress.done), std::memory_order_relaxed);
     step(h);

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLER_1_WORKER_H
-#define ZX_ASSEMBLER_1_WORKER_H
+#ifndef ZARVIX_ASSEMBLER_1_WORKER_H
+#define ZARVIX_ASSEMBLER_1_WORKER_H
 
 #include "assembler_1.h"
 

@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLY_H
-#define ZX_ASSEMBLY_H
+#ifndef ZARVIX_ASSEMBLY_H
+#define ZARVIX_ASSEMBLY_H
 
 #include <cstdint>
 #include <memory>

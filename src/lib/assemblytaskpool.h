@@ -1,5 +1,5 @@
-#ifndef ZX_ASSEMBLYTASKPOOL_H
-#define ZX_ASSEMBLYTASKPOOL_H
+#ifndef ZARVIX_ASSEMBLYTASKPOOL_H
+#define ZARVIX_ASSEMBLYTASKPOOL_H
 
 #include "threadbudget.h"
 
@@ -17,11 +17,11 @@
  * shared by its worker threads. Tasks are only ever moved, never copied.
  *
  * The owner builds it empty with its budget set, seeds it before any worker
- * starts, lets the workers loop on pop_task (each true answer owes exactly
- * one task_done, or finishTask when an exception leaves the task), and
- * drains it after every worker has joined. A stop request on the search
- * token wakes waiters only through notifyAll(), which the owner registers
- * as a stop callback.
+ * starts, lets the workers loop in runTasks (each true answer of pop_task
+ * owes exactly one finishTask, which runTasks pays), and drains it after
+ * every worker has joined. A stop request on the search token wakes
+ * waiters only through notifyAll(), which the owner registers as a stop
+ * callback.
  */
 template <class T>
 class AssemblyTaskPool {
@@ -74,6 +74,23 @@ public:
       tasks.pop_front();
       ++active;
       return true;
+    }
+  }
+
+  /* One worker's loop: search(task) for every task it is handed, each
+   * finished with (finishTask) also when search throws.
+   */
+  template <class Search>
+  void runTasks(std::stop_token searchToken, std::stop_token threadToken, Search search) {
+    T task;
+    while (pop_task(task, searchToken, threadToken)) {
+      try {
+        search(task);
+      } catch (...) {
+        finishTask();
+        throw;
+      }
+      finishTask();
     }
   }
 

@@ -1,5 +1,5 @@
-#ifndef ZX_DISASSEMBLY_H
-#define ZX_DISASSEMBLY_H
+#ifndef ZARVIX_DISASSEMBLY_H
+#define ZARVIX_DISASSEMBLY_H
 
 #include <cstdint>
 #include <deque>

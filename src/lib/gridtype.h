@@ -47,7 +47,8 @@ public:
   // The grid's symmetry service, created on first use and owned here.
   symmetries_c* getSymmetries() const;
 
-  // Capability bits; bit value 2: assemblies can be checked for disassembly.
+  // Capability bits; nothing reads the others.
+  static constexpr unsigned int CAP_DISASSEMBLE = 2;  // assemblies can be checked for disassembly
   unsigned int getCapabilities() const;
 
   // The solver for a problem: exact cover when it can handle the problem,

@@ -112,8 +112,8 @@ movementAnalysator_c::movementAnalysator_c(const problem_c& puzzle)
       slidingMoves(std::make_unique<countingNodeHash>()),
       nextpiece(0),
       piececount(0),
-      state(-1),
-      nextstate(0),
+      state(FIND_NOT_STARTED),
+      nextstate(FIND_SINGLE_REMOVALS),
       nextdir(0),
       stepLimit(noStepLimit),
       nextstep(0),
@@ -146,7 +146,7 @@ void movementAnalysator_c::init_find(disassemblerNode_c* node, const std::vector
   nextpiece = 0;
   nextdir = 0;
   nextstep = 1;
-  state = 0;
+  state = FIND_SINGLE_REMOVALS;
   piececount = int(pcs.size());
   searchnode = node;
   pieces = &pcs;
@@ -378,7 +378,7 @@ disassemblerNode_c* movementAnalysator_c::findSliding() {
       nextpiece = 0;
       nextdir++;
       slidingMoves->clear();
-      if (nextdir >= int(2 * dirs)) state = 3;
+      if (nextdir >= int(2 * dirs)) state = FIND_DONE;
     }
     return nullptr;
   }
@@ -390,8 +390,8 @@ disassemblerNode_c* movementAnalysator_c::findSliding() {
   }
   mergeBase = n;
   slidingMoves->initScan();
-  nextstate = 2;
-  state = 99;
+  nextstate = FIND_SLIDING;
+  state = FIND_COMBINATIONS;
   return n;
 }
 
@@ -413,21 +413,21 @@ disassemblerNode_c* movementAnalysator_c::find() {
   disassemblerNode_c* n = nullptr;
   while (!n) {
     switch (state) {
-      case 0:
+      case FIND_SINGLE_REMOVALS:
         if (checkmovement(1, removalDistance)) n = newNode(removalDistance);
-        if (advanceRemoval()) state = 1;
+        if (advanceRemoval()) state = FIND_GROUP_REMOVALS;
         break;
-      case 1:
+      case FIND_GROUP_REMOVALS:
         if (checkmovement(unsigned(piececount) / 2, removalDistance)) n = newNode(removalDistance);
         if (advanceRemoval()) {
-          state = 2;
+          state = FIND_SLIDING;
           slidingMoves->clear();
         }
         break;
-      case 2:
+      case FIND_SLIDING:
         n = findSliding();
         break;
-      case 99:
+      case FIND_COMBINATIONS:
         n = findCombination();
         break;
       default:
@@ -457,7 +457,7 @@ disassemblerNode_c* movementAnalysator_c::findMatching(disassemblerNode_c* node,
   nextpiece = int(i);
   nextdir = sense;
   nextstep = 1;
-  state = 2;
+  state = FIND_SLIDING;
   piececount = int(pcs.size());
   searchnode = node;
   pieces = &pcs;

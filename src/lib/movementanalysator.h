@@ -87,10 +87,20 @@ private:
 
   std::unique_ptr<countingNodeHash> slidingMoves;
 
+  /* The stages of find(), in the order it walks them. */
+  enum findState {
+    FIND_NOT_STARTED = -1,
+    FIND_SINGLE_REMOVALS = 0,
+    FIND_GROUP_REMOVALS = 1,
+    FIND_SLIDING = 2,
+    FIND_DONE = 3,
+    FIND_COMBINATIONS = 99
+  };
+
   int nextpiece;
   int piececount;
-  int state;
-  int nextstate;
+  findState state;
+  findState nextstate;
   int nextdir;
   unsigned int stepLimit;
   unsigned int nextstep;

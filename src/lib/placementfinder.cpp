@@ -19,7 +19,7 @@ placementFinder_c::placementFinder_c(const problem_c& problem, const voxel_c* re
     for (unsigned y = 0; y < result->getY(); y++)
       for (unsigned x = 0; x < result->getX(); x++) {
         const voxel_type v = result->get(x, y, z);
-        if ((v & 3) == voxel_c::EMPTY) continue;
+        if (voxel_c::stateOf(v) == voxel_c::EMPTY) continue;
         // A colour beyond the puzzle's table would read past the rule matrix.
         if (colourCount > 1) zx_assert((v >> 2) < colourCount);
         resultCells.push_back({static_cast<int32_t>(x), static_cast<int32_t>(y), static_cast<int32_t>(z),
@@ -35,7 +35,7 @@ bool placementFinder_c::translationFits(const PieceCells& cells, const std::vect
   if (colours && !pairAllowed(cells.filledColours[0], resultColour(offsets[0] + shift))) return false;
   for (size_t k = 1; k < offsets.size(); k++) {
     const voxel_type v = result->get(offsets[k] + shift);
-    if ((v & 3) == voxel_c::EMPTY) return false;
+    if (voxel_c::stateOf(v) == voxel_c::EMPTY) return false;
     if (colours && !pairAllowed(cells.filledColours[k], v >> 2)) return false;
   }
   for (size_t j = 0; j < cells.colouredOffsets.size(); j++)
@@ -64,7 +64,7 @@ void placementFinder_c::scanTranslations(const voxel_c* piece, const PieceCells&
     for (int y = range.lo[1]; y <= range.hi[1]; y++)
       for (int z = range.lo[2]; z <= range.hi[2]; z++) {
         const long shift = (z * rsy + y) * rsx + x;
-        if ((result->get(offsets[0] + shift) & 3) == voxel_c::EMPTY) continue;
+        if (result->getState(offsets[0] + shift) == voxel_c::EMPTY) continue;
         if (!piece->onGrid(x, y, z)) continue;
         if (!translationFits(cells, offsets, shift)) continue;
         positions.insert(positions.end(), {x, y, z});
@@ -96,7 +96,7 @@ void placementFinder_c::find(const voxel_c* piece, std::vector<long>& offsets, s
         const voxel_type v = piece->get(x, y, z);
         const long offset = long(x) + rsx * (long(y) + rsy * long(z));
         if (colourCount > 1) zx_assert((v >> 2) < colourCount);
-        if ((v & 3) == voxel_c::FILLED) {
+        if (voxel_c::stateOf(v) == voxel_c::FILLED) {
           if (offsets.empty()) {
             cells.fx = int(x);
             cells.fy = int(y);

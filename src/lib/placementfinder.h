@@ -1,5 +1,5 @@
-#ifndef ZX_PLACEMENTFINDER_H
-#define ZX_PLACEMENTFINDER_H
+#ifndef ZARVIX_PLACEMENTFINDER_H
+#define ZARVIX_PLACEMENTFINDER_H
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
-#ifndef ZX_PROBLEM_H
-#define ZX_PROBLEM_H
+#ifndef ZARVIX_PROBLEM_H
+#define ZARVIX_PROBLEM_H
 
 #include <atomic>
 #include <cstdint>

@@ -24,7 +24,7 @@ uint32_t colorWord(unsigned char r, unsigned char g, unsigned char b) {
 // colour and are left to the caller.
 voxel_type recolored(voxel_type v, unsigned int col) {
   const unsigned int c = v >> 2;
-  if (c == col) return v & 3;
+  if (c == col) return voxel_c::stateOf(v);
   if (c > col) return voxel_type(v - 4);
   return v;
 }
@@ -79,7 +79,7 @@ void puzzle_c::recolorShapes(unsigned int col) {
   for (const auto& shape : shapes) {
     for (unsigned int i = 0; i < shape->getXYZ(); i++) {
       const voxel_type v = shape->get(i);
-      if ((v & 3) == voxel_c::EMPTY) continue;
+      if (voxel_c::stateOf(v) == voxel_c::EMPTY) continue;
       const voxel_type n = recolored(v, col);
       if (n == v) continue;
       unsigned int x, y, z;

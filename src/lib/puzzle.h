@@ -1,5 +1,5 @@
-#ifndef ZX_PUZZLE_H
-#define ZX_PUZZLE_H
+#ifndef ZARVIX_PUZZLE_H
+#define ZARVIX_PUZZLE_H
 
 #include <cstdint>
 #include <filesystem>

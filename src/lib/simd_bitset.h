@@ -1,5 +1,5 @@
-#ifndef ZX_SIMD_BITSET_H
-#define ZX_SIMD_BITSET_H
+#ifndef ZARVIX_SIMD_BITSET_H
+#define ZARVIX_SIMD_BITSET_H
 
 #include "assertion.h"
 
@@ -66,6 +66,22 @@ inline unsigned simdWordsForColumns(unsigned columns) {
   while (words < 512 && columns > words * 64) words *= 2;
   return words;
 }
+
+/* The one list of the widths makeSimdEngine chooses from, as explicit
+ * instantiations of Engine (each preceded by `prefix`): declared in the
+ * engine's header, defined in the unit that defines its members.
+ */
+#define ZARVIX_SIMD_WIDTH_LIST(prefix, Engine) \
+  prefix template class Engine<SimdBitset<4>>;   \
+  prefix template class Engine<SimdBitset<8>>;   \
+  prefix template class Engine<SimdBitset<16>>;  \
+  prefix template class Engine<SimdBitset<32>>;  \
+  prefix template class Engine<SimdBitset<64>>;  \
+  prefix template class Engine<SimdBitset<128>>; \
+  prefix template class Engine<SimdBitset<256>>; \
+  prefix template class Engine<SimdBitset<512>>
+#define ZARVIX_DECLARE_SIMD_WIDTHS(Engine) ZARVIX_SIMD_WIDTH_LIST(extern, Engine)
+#define ZARVIX_INSTANTIATE_SIMD_WIDTHS(Engine) ZARVIX_SIMD_WIDTH_LIST(, Engine)
 
 /* A new Engine<SimdBitset<W>>(columns, args...) of the smallest width W
  * that holds `columns` columns; called where the engine's widths are

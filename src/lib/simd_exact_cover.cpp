@@ -1,55 +1,15 @@
 #include "simd_exact_cover.h"
 
+#include "assembler.h"
+#include "simd_filter.h"
 #include "vector_kernels.h"
 
 #include <algorithm>
-#include <immintrin.h>
 
 namespace {
 
-// The row-filter kernels: the only code of the engines compiled for vector
-// extensions. They run only when the constructor found the processor able.
-
-// Each kernel writes the kept indices to `out` (room for every candidate)
-// and answers how many it kept.
-template <unsigned N, class RowT>
-__attribute__((target("avx2"))) size_t filter_disjoint_avx2(const RowT* rows,
-                                                            const std::vector<unsigned>& candidates,
-                                                            const SimdBitset<N>& mask, unsigned* out) {
-  constexpr unsigned CHUNKS = N / 4;
-  __m256i m[CHUNKS];
-  for (unsigned i = 0; i < CHUNKS; i++)
-    m[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.words + 4 * i));
-  size_t kept = 0;
-  for (unsigned r : candidates) {
-    const uint64_t* w = rows[r].bits.words;
-    unsigned i = 0;
-    while (i < CHUNKS &&
-           _mm256_testz_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(w + 4 * i)), m[i]))
-      i++;
-    out[kept] = r;
-    kept += i == CHUNKS;
-  }
-  return kept;
-}
-
-template <unsigned N, class RowT>
-__attribute__((target("avx512f"))) size_t filter_disjoint_avx512(const RowT* rows,
-                                                                 const std::vector<unsigned>& candidates,
-                                                                 const SimdBitset<N>& mask, unsigned* out) {
-  constexpr unsigned CHUNKS = N / 8;
-  __m512i m[CHUNKS];
-  for (unsigned i = 0; i < CHUNKS; i++) m[i] = _mm512_load_si512(mask.words + 8 * i);
-  size_t kept = 0;
-  for (unsigned r : candidates) {
-    const uint64_t* w = rows[r].bits.words;
-    unsigned i = 0;
-    while (i < CHUNKS && _mm512_test_epi64_mask(_mm512_load_si512(w + 8 * i), m[i]) == 0) i++;
-    out[kept] = r;
-    kept += i == CHUNKS;
-  }
-  return kept;
-}
+// Every row passes to the bit test: the engine has no other test.
+constexpr auto anyRow = [](unsigned, const auto&) { return true; };
 
 }  // namespace
 
@@ -176,9 +136,9 @@ template <class BitsetType>
 void SimdExactCover<BitsetType>::countIteration(SearchContext& ctx,
                                                 std::atomic<uint64_t>& iterations) const {
   ctx.iterations++;
-  if (ctx.iterations - ctx.flushed == 256) {
-    iterations.fetch_add(256, std::memory_order_relaxed);
-    ctx.flushed += 256;
+  if (ctx.iterations - ctx.flushed == assembler_c::engineFlushBatch) {
+    iterations.fetch_add(assembler_c::engineFlushBatch, std::memory_order_relaxed);
+    ctx.flushed += assembler_c::engineFlushBatch;
   }
 }
 
@@ -285,11 +245,28 @@ void SimdExactCover<BitsetType>::filterRowsScalar(const std::vector<unsigned>& c
 }
 
 template <class BitsetType>
+template <bool wide>
+size_t SimdExactCover<BitsetType>::keptDisjoint(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                                                unsigned* to) const {
+  size_t kept = 0;
+  // Every index is written and only the kept ones counted: no branch.
+  auto keep = [&](unsigned r, bool disjoint) {
+    to[kept] = r;
+    kept += disjoint;
+  };
+  if constexpr (wide)
+    filterDisjointAvx512(rows.data(), candidates, mask, anyRow, keep);
+  else
+    filterDisjointAvx2(rows.data(), candidates, mask, anyRow, keep);
+  return kept;
+}
+
+template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRowsAvx2(const std::vector<unsigned>& candidates,
                                                 const BitsetType& mask,
                                                 std::vector<unsigned>& out) const {
   appendKept(candidates, out,
-             [&](unsigned* to) { return filter_disjoint_avx2(rows.data(), candidates, mask, to); });
+             [&](unsigned* to) { return keptDisjoint<false>(candidates, mask, to); });
 }
 
 template <class BitsetType>
@@ -298,19 +275,12 @@ void SimdExactCover<BitsetType>::filterRowsAvx512(const std::vector<unsigned>& c
                                                   std::vector<unsigned>& out) const {
   if constexpr (BitsetType::NUM_WORDS >= 8)
     appendKept(candidates, out,
-               [&](unsigned* to) { return filter_disjoint_avx512(rows.data(), candidates, mask, to); });
+               [&](unsigned* to) { return keptDisjoint<true>(candidates, mask, to); });
   else
     filterRowsAvx2(candidates, mask, out);
 }
 
-template class SimdExactCover<SimdBitset<4>>;
-template class SimdExactCover<SimdBitset<8>>;
-template class SimdExactCover<SimdBitset<16>>;
-template class SimdExactCover<SimdBitset<32>>;
-template class SimdExactCover<SimdBitset<64>>;
-template class SimdExactCover<SimdBitset<128>>;
-template class SimdExactCover<SimdBitset<256>>;
-template class SimdExactCover<SimdBitset<512>>;
+ZARVIX_INSTANTIATE_SIMD_WIDTHS(SimdExactCover);
 
 std::unique_ptr<ISimdExactCover> createSimdExactCover(unsigned num_columns, unsigned num_pieces) {
   return makeSimdEngine<SimdExactCover, ISimdExactCover>(num_columns, num_pieces);

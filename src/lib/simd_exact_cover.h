@@ -1,5 +1,5 @@
-#ifndef ZX_SIMD_EXACT_COVER_H
-#define ZX_SIMD_EXACT_COVER_H
+#ifndef ZARVIX_SIMD_EXACT_COVER_H
+#define ZARVIX_SIMD_EXACT_COVER_H
 
 #include "simd_bitset.h"
 
@@ -124,6 +124,9 @@ private:
    */
   template <class Kernel>
   void appendKept(const std::vector<unsigned>& candidates, std::vector<unsigned>& out, Kernel kernel) const;
+  /* The vector kernel's part of appendKept: 512-bit blocks when wide. */
+  template <bool wide>
+  size_t keptDisjoint(const std::vector<unsigned>& candidates, const BitsetType& mask, unsigned* to) const;
   /* A context for a search whose first `prefixLength` rows are given. */
   SearchContext makeContext(std::size_t prefixLength) const;
   void countIteration(SearchContext& ctx, std::atomic<uint64_t>& iterations) const;
@@ -133,14 +136,7 @@ private:
   void placeRow(unsigned depth, const Row& row, SearchContext& ctx) const;
 };
 
-extern template class SimdExactCover<SimdBitset<4>>;
-extern template class SimdExactCover<SimdBitset<8>>;
-extern template class SimdExactCover<SimdBitset<16>>;
-extern template class SimdExactCover<SimdBitset<32>>;
-extern template class SimdExactCover<SimdBitset<64>>;
-extern template class SimdExactCover<SimdBitset<128>>;
-extern template class SimdExactCover<SimdBitset<256>>;
-extern template class SimdExactCover<SimdBitset<512>>;
+ZARVIX_DECLARE_SIMD_WIDTHS(SimdExactCover);
 
 /* A new engine of the smallest width that holds `num_columns` columns
  * (simdWordsForColumns), for `num_pieces` pieces.

@@ -1,14 +1,15 @@
 #include "simd_huang_cover.h"
 
+#include "assembler.h"
 #include "assemblytaskpool.h"
+#include "parallelrun.h"
+#include "simd_filter.h"
 #include "vector_kernels.h"
 
 #include <algorithm>
 #include <exception>
-#include <immintrin.h>
 #include <limits>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -30,43 +31,16 @@ struct rowTests {
   }
 };
 
-// The vector forms of the bit test: the only code of the engine compiled for
-// vector extensions; they run only when the constructor found the processor able.
-
-template <unsigned N, class RowT>
-__attribute__((target("avx2"))) void filter_avx2(const RowT* rows, const std::vector<uint32_t>& active,
-                                                 const SimdBitset<N>& mask, const rowTests& t,
-                                                 std::vector<uint32_t>& out) {
-  constexpr unsigned BLOCKS = N / 4;
-  alignas(64) __m256i m[BLOCKS];
-  for (unsigned i = 0; i < BLOCKS; i++)
-    m[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.words + 4 * i));
-  for (uint32_t r : active) {
-    const RowT& row = rows[r];
-    if (!t.pass(r, row)) continue;
-    const uint64_t* w = row.bits.words;
-    unsigned i = 0;
-    while (i < BLOCKS && _mm256_testz_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(w + 4 * i)), m[i]))
-      i++;
-    if (i == BLOCKS) out.push_back(r);
-  }
+/* The integer tests as the vector kernels take them. */
+auto passing(const rowTests& t) {
+  return [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
 }
 
-template <unsigned N, class RowT>
-__attribute__((target("avx512f"))) void filter_avx512(const RowT* rows, const std::vector<uint32_t>& active,
-                                                      const SimdBitset<N>& mask, const rowTests& t,
-                                                      std::vector<uint32_t>& out) {
-  constexpr unsigned BLOCKS = N / 8;
-  alignas(64) __m512i m[BLOCKS];
-  for (unsigned i = 0; i < BLOCKS; i++) m[i] = _mm512_load_si512(mask.words + 8 * i);
-  for (uint32_t r : active) {
-    const RowT& row = rows[r];
-    if (!t.pass(r, row)) continue;
-    const uint64_t* w = row.bits.words;
-    unsigned i = 0;
-    while (i < BLOCKS && _mm512_test_epi64_mask(_mm512_load_si512(w + 8 * i), m[i]) == 0) i++;
-    if (i == BLOCKS) out.push_back(r);
-  }
+/* Appends the rows that pass both tests to `out`. */
+auto keepDisjoint(std::vector<uint32_t>& out) {
+  return [&out](uint32_t r, bool disjoint) {
+    if (disjoint) out.push_back(r);
+  };
 }
 
 constexpr uint32_t NO_SCORE = std::numeric_limits<uint32_t>::max();
@@ -178,7 +152,7 @@ void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint
                                        uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
                                        std::vector<uint32_t>& out) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  filter_avx2<BitsetType::NUM_WORDS>(rows.data(), active, mask, t, out);
+  filterDisjointAvx2(rows.data(), active, mask, passing(t), keepDisjoint(out));
 }
 
 template <class B>
@@ -188,7 +162,7 @@ void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, ui
                                          uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-    filter_avx512<BitsetType::NUM_WORDS>(rows.data(), active, mask, t, out);
+    filterDisjointAvx512(rows.data(), active, mask, passing(t), keepDisjoint(out));
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
                    out);
@@ -338,9 +312,9 @@ template <class B>
 void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallback& callback,
                                const std::stop_token& stop, std::atomic<uint64_t>& counter) const {
   if (stop.stop_requested()) return;
-  if (++ctx.iterations - ctx.flushed_iterations >= 256) {
-    counter.fetch_add(256);
-    ctx.flushed_iterations += 256;
+  if (++ctx.iterations - ctx.flushed_iterations >= assembler_c::engineFlushBatch) {
+    counter.fetch_add(assembler_c::engineFlushBatch);
+    ctx.flushed_iterations += assembler_c::engineFlushBatch;
   }
 
   if (ctx.solution.size() >= min_pieces && solutionFound(ctx)) {
@@ -541,7 +515,7 @@ void SimdHuangCover<B>::parallelSolve(uint32_t numThreads, SolutionCallback call
       if (taskFromPrefix(prefix, t)) tasks.push_back(std::move(t));
     }
   } else {
-    generateTasks(std::max<uint32_t>(16, 4 * numThreads), tasks);
+    generateTasks(huangTaskTarget(numThreads), tasks);
     totalTasks = tasks.size();
     finishedTasks = 0;
   }
@@ -557,55 +531,34 @@ void SimdHuangCover<B>::parallelSolve(uint32_t numThreads, SolutionCallback call
   pool.seed(std::move(tasks));
   pool.budget = budget;
   std::mutex saveMutex;
-  std::mutex exceptionMutex;
-  std::exception_ptr firstException;
 
-  auto taskWorker = [&](std::stop_token own) {
-    try {
-      SubtreeTask slot;
-      while (pool.pop_task(slot, token, own)) {
-        try {
-          std::vector<uint32_t> startPrefix;
-          if (unfinishedPrefixes != nullptr) startPrefix = slot.ctx.solution;
-          std::atomic<uint64_t> pendingIterations{0};
-          SolutionCallback onTaskSolution = [&](const std::vector<uint32_t>& nodes) {
-            iterationCounter.fetch_add(pendingIterations.exchange(0));
-            return callback(nodes);
-          };
-          search(slot.depth, slot.ctx, onTaskSolution, token, pendingIterations);
-          flushIterations(slot.ctx, pendingIterations);
-          iterationCounter.fetch_add(pendingIterations.load());
-          if (token.stop_requested() || own.stop_requested()) {
-            if (unfinishedPrefixes != nullptr && !startPrefix.empty()) {
-              std::lock_guard<std::mutex> lock(saveMutex);
-              unfinishedPrefixes->push_back(std::move(startPrefix));
-            }
-          } else {
-            finishedTasks.fetch_add(1);
-          }
-        } catch (...) {
-          pool.finishTask();
-          throw;
+  auto taskWorker = [&](unsigned, std::stop_token own) {
+    pool.runTasks(token, own, [&](SubtreeTask& slot) {
+      std::vector<uint32_t> startPrefix;
+      if (unfinishedPrefixes != nullptr) startPrefix = slot.ctx.solution;
+      std::atomic<uint64_t> pendingIterations{0};
+      SolutionCallback onTaskSolution = [&](const std::vector<uint32_t>& nodes) {
+        iterationCounter.fetch_add(pendingIterations.exchange(0));
+        return callback(nodes);
+      };
+      search(slot.depth, slot.ctx, onTaskSolution, token, pendingIterations);
+      flushIterations(slot.ctx, pendingIterations);
+      iterationCounter.fetch_add(pendingIterations.load());
+      if (token.stop_requested() || own.stop_requested()) {
+        if (unfinishedPrefixes != nullptr && !startPrefix.empty()) {
+          std::lock_guard<std::mutex> lock(saveMutex);
+          unfinishedPrefixes->push_back(std::move(startPrefix));
         }
-        if (pool.budget != nullptr) pool.budget->release();
-        pool.task_done();
+      } else {
+        finishedTasks.fetch_add(1);
       }
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(exceptionMutex);
-      if (!firstException) firstException = std::current_exception();
-      stopSource.request_stop();
-    }
+    });
   };
 
   {
     std::stop_callback wakePoolWaiters(token, [&] { pool.notifyAll(); });
-    {
-      std::vector<std::jthread> workers;
-      workers.reserve(numThreads > 0 ? numThreads - 1 : 0);
-      for (uint32_t i = 1; i < numThreads; i++) workers.emplace_back(taskWorker);
-      taskWorker(std::stop_token());
-      for (std::jthread& w : workers) w.join();
-    }
+    const std::exception_ptr firstException =
+        runParallel(numThreads, taskWorker, [&stopSource] { stopSource.request_stop(); });
     if (firstException) std::rethrow_exception(firstException);
     if (unfinishedPrefixes != nullptr)
       for (SubtreeTask& t : pool.drain())
@@ -613,14 +566,7 @@ void SimdHuangCover<B>::parallelSolve(uint32_t numThreads, SolutionCallback call
   }
 }
 
-template class SimdHuangCover<SimdBitset<4>>;
-template class SimdHuangCover<SimdBitset<8>>;
-template class SimdHuangCover<SimdBitset<16>>;
-template class SimdHuangCover<SimdBitset<32>>;
-template class SimdHuangCover<SimdBitset<64>>;
-template class SimdHuangCover<SimdBitset<128>>;
-template class SimdHuangCover<SimdBitset<256>>;
-template class SimdHuangCover<SimdBitset<512>>;
+ZARVIX_INSTANTIATE_SIMD_WIDTHS(SimdHuangCover);
 
 std::unique_ptr<ISimdHuangCover> createSimdHuangCover(uint32_t num_cols, uint32_t num_shapes) {
   return makeSimdEngine<SimdHuangCover, ISimdHuangCover>(num_cols, num_shapes);

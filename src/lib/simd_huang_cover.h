@@ -1,8 +1,9 @@
-#ifndef ZX_SIMD_HUANG_COVER_H
-#define ZX_SIMD_HUANG_COVER_H
+#ifndef ZARVIX_SIMD_HUANG_COVER_H
+#define ZARVIX_SIMD_HUANG_COVER_H
 
 #include "simd_bitset.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -213,14 +214,13 @@ private:
   static uint64_t taskBytes(const std::vector<SubtreeTask>& tasks);
 };
 
-extern template class SimdHuangCover<SimdBitset<4>>;
-extern template class SimdHuangCover<SimdBitset<8>>;
-extern template class SimdHuangCover<SimdBitset<16>>;
-extern template class SimdHuangCover<SimdBitset<32>>;
-extern template class SimdHuangCover<SimdBitset<64>>;
-extern template class SimdHuangCover<SimdBitset<128>>;
-extern template class SimdHuangCover<SimdBitset<256>>;
-extern template class SimdHuangCover<SimdBitset<512>>;
+ZARVIX_DECLARE_SIMD_WIDTHS(SimdHuangCover);
+
+/* The number of tasks a fresh parallel run of the solver starts with, on
+ * the linked matrix or on the engine: its tasks are never split again and
+ * each holds a copy of the search state, so a few per thread suffice.
+ */
+inline uint32_t huangTaskTarget(uint32_t threads) { return std::max<uint32_t>(16, 4 * threads); }
 
 /* A new engine of the smallest width that holds `num_cols` columns
  * (simdWordsForColumns).

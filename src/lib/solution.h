@@ -1,5 +1,5 @@
-#ifndef ZX_SOLUTION_H
-#define ZX_SOLUTION_H
+#ifndef ZARVIX_SOLUTION_H
+#define ZARVIX_SOLUTION_H
 
 #include <cstdint>
 #include <memory>

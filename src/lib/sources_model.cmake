@@ -5,4 +5,5 @@ set(ZX_MODEL_SOURCES
   disassembly.cpp
   problem.cpp
   puzzle.cpp
+  resumereader.cpp
   solution.cpp)

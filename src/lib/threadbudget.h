@@ -1,5 +1,5 @@
-#ifndef ZX_THREADBUDGET_H
-#define ZX_THREADBUDGET_H
+#ifndef ZARVIX_THREADBUDGET_H
+#define ZARVIX_THREADBUDGET_H
 
 #include <condition_variable>
 #include <cstdint>

@@ -203,7 +203,7 @@ voxel_c::voxel_c(const voxel_c* orig) : voxel_c(*orig) {}
 voxel_c::~voxel_c() = default;
 
 void voxel_c::initTransformCache() {
-  transformCache.assign(9 * size_t(gt->getSymmetries()->getNumTransformationsMirror()), TRANSFORM_UNKNOWN);
+  transformCache.assign(TRANSFORM_ENTRY * size_t(gt->getSymmetries()->getNumTransformationsMirror()), TRANSFORM_UNKNOWN);
 }
 
 void voxel_c::clearTransformCache() const {
@@ -304,7 +304,7 @@ void voxel_c::setState(unsigned int x, unsigned int y, unsigned int z, int state
 void voxel_c::setColor(unsigned int x, unsigned int y, unsigned int z, unsigned int color) {
   zx_assert(color < 64);
   unsigned p = getIndex(x, y, z);
-  space[p] = (space[p] & 3) | (color << 2);
+  space[p] = stateOf(space[p]) | (color << 2);
   recalcBoundingBox();
   selfSymmetry = SYMMETRY_UNKNOWN;
 }
@@ -312,7 +312,7 @@ void voxel_c::setColor(unsigned int x, unsigned int y, unsigned int z, unsigned 
 unsigned int voxel_c::count(voxel_type val) const { return unsigned(std::count(space.begin(), space.end(), val)); }
 
 unsigned int voxel_c::countState(int state) const {
-  return unsigned(std::count_if(space.begin(), space.end(), [state](voxel_type v) { return (v & 3) == state; }));
+  return unsigned(std::count_if(space.begin(), space.end(), [state](voxel_type v) { return stateOf(v) == state; }));
 }
 
 // ---------------------------------------------------------------- derived data
@@ -324,7 +324,7 @@ void voxel_c::recalcBoundingBox() {
   for (unsigned z = 0; z < sz; z++)
     for (unsigned y = 0; y < sy; y++)
       for (unsigned x = 0; x < sx; x++, p++) {
-        if ((space[p] & 3) == EMPTY)
+        if (stateOf(space[p]) == EMPTY)
           space[p] = 0;
         else
           box.add(x, y, z);
@@ -345,41 +345,41 @@ void voxel_c::setAutoRecalc(bool on) {
 
 void voxel_c::computeTransformation(unsigned char trans, bool box) const {
   std::unique_ptr<voxel_c> copy(gt->getVoxel(this));
-  int32_t* entry = &transformCache[9 * size_t(trans)];
+  int32_t* entry = &transformCache[TRANSFORM_ENTRY * size_t(trans)];
   if (!copy->transform(trans)) {
     // Neither part can be computed for a turn the grid refuses.
-    entry[0] = TRANSFORM_IMPOSSIBLE;
-    entry[3] = TRANSFORM_IMPOSSIBLE;
+    entry[TRANSFORM_HOTSPOT] = TRANSFORM_IMPOSSIBLE;
+    entry[TRANSFORM_BOX] = TRANSFORM_IMPOSSIBLE;
   } else if (box) {
     const uint32_t bounds[6] = {copy->bx1, copy->bx2, copy->by1, copy->by2, copy->bz1, copy->bz2};
-    for (unsigned i = 0; i < 6; i++) entry[3 + i] = int32_t(bounds[i]);
+    for (unsigned i = 0; i < 6; i++) entry[TRANSFORM_BOX + i] = int32_t(bounds[i]);
   } else {
-    entry[0] = copy->hx;
-    entry[1] = copy->hy;
-    entry[2] = copy->hz;
+    entry[TRANSFORM_HOTSPOT] = copy->hx;
+    entry[TRANSFORM_HOTSPOT + 1] = copy->hy;
+    entry[TRANSFORM_HOTSPOT + 2] = copy->hz;
   }
 }
 
 bool voxel_c::getHotspot(unsigned char trans, int* x, int* y, int* z) const {
   zx_assert(trans < gt->getSymmetries()->getNumTransformationsMirror());
   zx_assert(x && y && z);
-  const int32_t* entry = &transformCache[9 * size_t(trans)];
-  if (entry[0] == TRANSFORM_UNKNOWN) computeTransformation(trans, false);
-  if (entry[0] == TRANSFORM_IMPOSSIBLE) return false;
-  *x = entry[0];
-  *y = entry[1];
-  *z = entry[2];
+  const int32_t* entry = &transformCache[TRANSFORM_ENTRY * size_t(trans)];
+  if (entry[TRANSFORM_HOTSPOT] == TRANSFORM_UNKNOWN) computeTransformation(trans, false);
+  if (entry[TRANSFORM_HOTSPOT] == TRANSFORM_IMPOSSIBLE) return false;
+  *x = entry[TRANSFORM_HOTSPOT];
+  *y = entry[TRANSFORM_HOTSPOT + 1];
+  *z = entry[TRANSFORM_HOTSPOT + 2];
   return true;
 }
 
 bool voxel_c::getBoundingBox(unsigned char trans, int* x1, int* y1, int* z1, int* x2, int* y2, int* z2) const {
   zx_assert(trans < gt->getSymmetries()->getNumTransformationsMirror());
-  const int32_t* entry = &transformCache[9 * size_t(trans)];
-  if (entry[3] == TRANSFORM_UNKNOWN) computeTransformation(trans, true);
-  if (entry[3] == TRANSFORM_IMPOSSIBLE) return false;
+  const int32_t* entry = &transformCache[TRANSFORM_ENTRY * size_t(trans)];
+  if (entry[TRANSFORM_BOX] == TRANSFORM_UNKNOWN) computeTransformation(trans, true);
+  if (entry[TRANSFORM_BOX] == TRANSFORM_IMPOSSIBLE) return false;
   int* out[6] = {x1, x2, y1, y2, z1, z2};
   for (unsigned i = 0; i < 6; i++)
-    if (out[i]) *out[i] = entry[3 + i];
+    if (out[i]) *out[i] = entry[TRANSFORM_BOX + i];
   return true;
 }
 
@@ -409,7 +409,7 @@ void voxel_c::resize(unsigned int x, unsigned int y, unsigned int z, voxel_type 
       for (unsigned i = 0; i < cx; i++) {
         voxel_type v = space[getIndex(i, j, k)];
         cells[i + x * (j + y * k)] = v;
-        kept += (v & 3) != EMPTY;
+        kept += stateOf(v) != EMPTY;
       }
   // Cells cut off change the shape, so its symmetry must be found again.
   if (kept != voxels - countState(EMPTY)) selfSymmetry = SYMMETRY_UNKNOWN;
@@ -426,7 +426,7 @@ void voxel_c::translate(int dx, int dy, int dz, voxel_type fill) {
         voxel_type v = space[getIndex(x, y, z)];
         if (tx >= 0 && ty >= 0 && tz >= 0 && tx < sx && ty < sy && tz < sz)
           cells[tx + sx * (ty + sy * tz)] = v;
-        else if ((v & 3) != EMPTY)
+        else if (stateOf(v) != EMPTY)
           lost = true;
       }
   if (lost) selfSymmetry = SYMMETRY_UNKNOWN;
@@ -461,7 +461,8 @@ void voxel_c::setHotspot(int x, int y, int z) {
   hx = x;
   hy = y;
   hz = z;
-  for (size_t t = 0; t < transformCache.size(); t += 9) transformCache[t] = TRANSFORM_UNKNOWN;
+  for (size_t t = TRANSFORM_HOTSPOT; t < transformCache.size(); t += TRANSFORM_ENTRY)
+    transformCache[t] = TRANSFORM_UNKNOWN;
 }
 
 // ---------------------------------------------------------------- comparison
@@ -618,7 +619,7 @@ void voxel_c::actionOnSpace(VoxelAction action, bool inside) {
     for (unsigned y = 0; y < sy; y++)
       for (unsigned x = 0; x < sx; x++) {
         unsigned p = getIndex(x, y, z);
-        if ((space[p] & 3) == EMPTY || onSurface(x, y, z) == inside) continue;
+        if (stateOf(space[p]) == EMPTY || onSurface(x, y, z) == inside) continue;
         voxel_type before = space[p];
         switch (action) {
           case ACT_FIXED: space[p] = (space[p] & 0xFC) | FILLED; break;
@@ -682,8 +683,8 @@ void voxel_c::save(xmlWriter_c& xml) const {
   std::ostream& str = xml.addContent();
   static const char stateChar[4] = {'_', '#', '+', '?'};
   for (voxel_type v : space) {
-    str << stateChar[v & 3];
-    if ((v & 3) != EMPTY && (v >> 2) != 0) str << unsigned(v >> 2);
+    str << stateChar[stateOf(v)];
+    if (stateOf(v) != EMPTY && (v >> 2) != 0) str << unsigned(v >> 2);
   }
   xml.endTag("voxel");
 }
@@ -757,7 +758,7 @@ void voxel_c::readContent(xmlParser_c& xml, const std::string& text) {
     } else if (ch >= '0' && ch <= '9') {
       v += ch - '0';
       if (v > 63) xml.exception("constraint color too big > 63");
-      if (c > 0) space[c - 1] = (space[c - 1] & 3) | (v << 2);
+      if (c > 0) space[c - 1] = stateOf(space[c - 1]) | (v << 2);
     } else {
       xml.exception("unrecognised character in piece voxel space");
     }

@@ -97,7 +97,11 @@ public:
     return space[p];
   }
   voxel_type get(unsigned int x, unsigned int y, unsigned int z) const { return space[getIndex(x, y, z)]; }
-  int getState(unsigned int x, unsigned int y, unsigned int z) const { return get(x, y, z) & 3; }
+  // A voxel byte holds the state in its low two bits, the colour above them.
+  static constexpr voxel_type STATE_MASK = 3;
+  static int stateOf(voxel_type v) { return v & STATE_MASK; }
+  int getState(unsigned int p) const { return stateOf(get(p)); }
+  int getState(unsigned int x, unsigned int y, unsigned int z) const { return stateOf(get(x, y, z)); }
   unsigned int getColor(unsigned int x, unsigned int y, unsigned int z) const { return get(x, y, z) >> 2; }
   // Whether (x, y, z) lies outside the box or holds an EMPTY cell.
   bool isEmpty2(int x, int y, int z) const;
@@ -171,6 +175,11 @@ protected:
   int32_t hx, hy, hz;
   std::string name;
   int32_t weight;
+  // Per transformation: the turned hotspot (x, y, z), then the turned bounding
+  // box (x1, x2, y1, y2, z1, z2); each part is filled on first use.
+  static constexpr size_t TRANSFORM_HOTSPOT = 0;
+  static constexpr size_t TRANSFORM_BOX = 3;
+  static constexpr size_t TRANSFORM_ENTRY = 9;
   mutable std::vector<int32_t> transformCache;
 
   // Replaces the cells by a new box; the bounding box is recalculated.

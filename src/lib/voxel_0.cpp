@@ -203,7 +203,7 @@ void voxel_0_c::scale(unsigned int amount, bool grid) {
     for (unsigned y = 0; y < sy; y++)
       for (unsigned x = 0; x < sx; x++) {
         const voxel_type v = space[getIndex(x, y, z)];
-        if (grid && (v & 3) == EMPTY) continue;
+        if (grid && stateOf(v) == EMPTY) continue;
         // Per face of the block (-x, -y, -z, +x, +y, +z): whether the old
         // neighbour across it is empty, so the face is part of the skin.
         bool skin[6];

@@ -199,7 +199,7 @@ bool voxel_1_c::transform(unsigned int nr) {
     for (uint32_t y = 0; y < sy; y++)
       for (uint32_t x = 0; x < sx; x++) {
         const voxel_type v = space[getIndex(x, y, z)];
-        if ((v & 3) == EMPTY) continue;
+        if (stateOf(v) == EMPTY) continue;
         const cell_s c = mapCell(nr, x, y, z);
         const int64_t p[3] = {c.x, c.y, c.z};
         for (unsigned a = 0; a < 3; a++) {
@@ -282,7 +282,7 @@ void voxel_1_c::scale(unsigned int amount, bool grid) {
     for (uint32_t y = 0; y < sy; y++)
       for (uint32_t x = 0; x < sx; x++) {
         const voxel_type v = space[getIndex(x, y, z)];
-        if ((v & 3) == EMPTY && grid) continue;
+        if (stateOf(v) == EMPTY && grid) continue;
         const bool up = pointsUp(x, y);
         const int s = up ? 1 : -1;
         // Whether the old neighbour across each side is empty: horizontal,

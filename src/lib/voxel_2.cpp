@@ -98,7 +98,7 @@ bool voxel_2_c::transform(unsigned int nr) {
     for (uint32_t y = 0; y < sy; y++)
       for (uint32_t x = 0; x < sx; x++) {
         voxel_type v = space[x + sx * (y + sy * z)];
-        if (!evenSum(x, y, z) || (v & 3) == EMPTY) continue;
+        if (!evenSum(x, y, z) || stateOf(v) == EMPTY) continue;
         point_t q = turn(nr, x, y, z);
         if (cells.empty()) q0 = q;
         cell_t c;
@@ -185,7 +185,7 @@ void voxel_2_c::initHotspot() {
   for (uint32_t z = 0; z < sz; z++)
     for (uint32_t y = 0; y < sy; y++)
       for (uint32_t x = 0; x < sx; x++) {
-        if ((space[x + sx * (y + sy * z)] & 3) == EMPTY) continue;
+        if (stateOf(space[x + sx * (y + sy * z)]) == EMPTY) continue;
         uint64_t d = uint64_t(x) * x + uint64_t(y) * y + uint64_t(z) * z;
         if (!found || d < best) {
           found = true;

@@ -1,5 +1,5 @@
-#ifndef ZARVIX_MODULE_BINDINGS_H
-#define ZARVIX_MODULE_BINDINGS_H
+#ifndef ZARVIX_BINDINGS_H
+#define ZARVIX_BINDINGS_H
 
 #include <pybind11/pybind11.h>
 

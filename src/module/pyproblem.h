@@ -1,5 +1,5 @@
-#ifndef ZARVIX_MODULE_PYPROBLEM_H
-#define ZARVIX_MODULE_PYPROBLEM_H
+#ifndef ZARVIX_PYPROBLEM_H
+#define ZARVIX_PYPROBLEM_H
 
 #include <cstdint>
 #include <memory>

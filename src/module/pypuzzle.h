@@ -1,5 +1,5 @@
-#ifndef ZARVIX_MODULE_PYPUZZLE_H
-#define ZARVIX_MODULE_PYPUZZLE_H
+#ifndef ZARVIX_PYPUZZLE_H
+#define ZARVIX_PYPUZZLE_H
 
 #include <cstdint>
 #include <memory>

@@ -1,5 +1,5 @@
-#ifndef ZARVIX_MODULE_PYSHAPE_H
-#define ZARVIX_MODULE_PYSHAPE_H
+#ifndef ZARVIX_PYSHAPE_H
+#define ZARVIX_PYSHAPE_H
 
 #include <array>
 #include <cstdint>

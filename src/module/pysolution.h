@@ -1,5 +1,5 @@
-#ifndef ZARVIX_MODULE_PYSOLUTION_H
-#define ZARVIX_MODULE_PYSOLUTION_H
+#ifndef ZARVIX_PYSOLUTION_H
+#define ZARVIX_PYSOLUTION_H
 
 #include <cstdint>
 #include <string>

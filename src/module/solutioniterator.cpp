@@ -28,17 +28,17 @@ constexpr auto consumer_wake_interval = std::chrono::milliseconds(50);
 // so a single request could miss it.
 constexpr auto stop_repeat_interval = std::chrono::milliseconds(2);
 
-const char* matrix_error_text(unsigned int code) {
+const char* matrix_error_text(assembler_c::errState code) {
   switch (code) {
-    case 1: return "Pieces contain too many units";
-    case 2: return "Pieces contain too few units";
-    case 3: return "A piece cannot be placed in the target shape";
-    case 4: return "Impossible to restore saved state: internal format changed";
-    case 5: return "Impossible to restore saved state: corrupt data";
-    case 6:
+    case assembler_c::ERR_TOO_MANY_UNITS: return "Pieces contain too many units";
+    case assembler_c::ERR_TOO_FEW_UNITS: return "Pieces contain too few units";
+    case assembler_c::ERR_PIECE_UNPLACEABLE: return "A piece cannot be placed in the target shape";
+    case assembler_c::ERR_RESTORE_FORMAT: return "Impossible to restore saved state: internal format changed";
+    case assembler_c::ERR_RESTORE_CORRUPT: return "Impossible to restore saved state: corrupt data";
+    case assembler_c::ERR_RESTORE_MULTICORE:
       return "The saved search was running on several cores when it was stopped, which can not be continued; "
              "it has been reset and must be started again";
-    case 7: return "Puzzle contains unhandable definitions";
+    case assembler_c::ERR_UNHANDLED_DEFINITIONS: return "Puzzle contains unhandable definitions";
     default: return "Unknown error";
   }
 }
@@ -138,14 +138,16 @@ void SolutionIterator::solve(const std::stop_token& token) {
   running_assembler = assembler.get();
   if (abandon_if_stopped(token)) return;
 
-  const unsigned int code = assembler->createMatrix(keep_mirror, keep_rotations, false);
-  if (code != 0) return fail(std::string("Matrix creation error in assembler: ") + matrix_error_text(code), token);
+  const assembler_c::errState code = assembler->createMatrix(keep_mirror, keep_rotations, false);
+  if (code != assembler_c::ERR_NONE)
+    return fail(std::string("Matrix creation error in assembler: ") + matrix_error_text(code), token);
   if (abandon_if_stopped(token)) return;
 
   if (reduce) assembler->reduce();
   if (abandon_if_stopped(token)) return;
 
-  if (disassemble && (puzzle->getGridType()->getCapabilities() & 2)) disassembler = make_disassembler(problem);
+  if (disassemble && (puzzle->getGridType()->getCapabilities() & gridType_c::CAP_DISASSEMBLE))
+    disassembler = make_disassembler(problem);
   if (threads != 0) assembler->setNumThreads(threads);
   run_search(token);
 }

@@ -1,5 +1,5 @@
-#ifndef ZARVIX_MODULE_SOLUTIONITERATOR_H
-#define ZARVIX_MODULE_SOLUTIONITERATOR_H
+#ifndef ZARVIX_SOLUTIONITERATOR_H
+#define ZARVIX_SOLUTIONITERATOR_H
 
 #include <atomic>
 #include <condition_variable>

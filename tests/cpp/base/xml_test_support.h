@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_XML_TEST_SUPPORT_H
-#define ZARVIX_TESTS_XML_TEST_SUPPORT_H
+#ifndef ZARVIX_XML_TEST_SUPPORT_H
+#define ZARVIX_XML_TEST_SUPPORT_H
 
 #include <functional>
 #include <sstream>

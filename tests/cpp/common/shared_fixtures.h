@@ -1,5 +1,5 @@
-#ifndef ZX_SHARED_FIXTURES_H
-#define ZX_SHARED_FIXTURES_H
+#ifndef ZARVIX_SHARED_FIXTURES_H
+#define ZARVIX_SHARED_FIXTURES_H
 
 /* What the solvers' tests and benchmarks share: an environment switch for
  * one scope and the cells of the twelve pentominoes.

@@ -1,5 +1,5 @@
-#ifndef ZX_CUBE_ORACLE_H
-#define ZX_CUBE_ORACLE_H
+#ifndef ZARVIX_CUBE_ORACLE_H
+#define ZARVIX_CUBE_ORACLE_H
 
 /* A brute-force reference for small exact-cover problems on the cube grid.
  * It shares nothing with the solver but the shapes' cells: orientations come

@@ -1,5 +1,5 @@
-#ifndef ZX_PARALLEL_SUPPORT_H
-#define ZX_PARALLEL_SUPPORT_H
+#ifndef ZARVIX_PARALLEL_SUPPORT_H
+#define ZARVIX_PARALLEL_SUPPORT_H
 
 /* Helpers for the parallel, bitset and saved-position tests: a solver with
  * its run state opened, searches with a chosen thread count and engine,

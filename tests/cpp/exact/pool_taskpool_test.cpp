@@ -3,6 +3,7 @@
 // ThreadSanitizer build sees many interleavings.
 
 #include "assemblytaskpool.h"
+#include "parallelrun.h"
 #include "threadbudget.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -335,6 +337,64 @@ TEST(TaskPool, ExceptionPathGivesSlotAndActiveBack) {
   EXPECT_EQ(budget.freeSlots, 1u);
   EXPECT_EQ(pool.active, 0u);
   EXPECT_EQ(ThreadBudget::heldBudget(), nullptr);
+}
+
+TEST(TaskPool, RunTasksFinishesEveryTaskAlsoWhenSearchThrows) {
+  ThreadBudget budget(1);
+  Pool pool;
+  pool.budget = &budget;
+  pool.seed(makeTasks({1, 2, 3}));
+  std::vector<int> searched;
+  auto search = [&](Task& t) {
+    searched.push_back(t.get());
+    if (t.get() == 2) throw std::runtime_error("search failed");
+  };
+  EXPECT_THROW(pool.runTasks({}, {}, search), std::runtime_error);
+  EXPECT_EQ(searched, (std::vector<int>{1, 2}));
+  EXPECT_EQ(budget.freeSlots, 1u);
+  EXPECT_EQ(pool.active, 0u);
+  EXPECT_EQ(ThreadBudget::heldBudget(), nullptr);
+  EXPECT_EQ(values(pool.drain()), (std::vector<int>{3}));
+}
+
+TEST(ParallelRun, EveryIndexRunsOnceAndZeroOnTheCaller) {
+  for (unsigned threads : {1u, 2u, 5u}) {
+    std::vector<std::atomic<int>> runs(threads);
+    std::atomic<bool> zeroOnCaller{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    const std::exception_ptr failure = runParallel(
+        threads,
+        [&](unsigned index, std::stop_token) {
+          runs[index]++;
+          if (index == 0) zeroOnCaller = std::this_thread::get_id() == caller;
+        },
+        [] { FAIL() << "no worker failed"; });
+    EXPECT_FALSE(failure);
+    for (unsigned i = 0; i < threads; i++) EXPECT_EQ(runs[i].load(), 1) << i;
+    EXPECT_TRUE(zeroOnCaller.load());
+  }
+}
+
+TEST(ParallelRun, KeepsTheFirstExceptionAndStopsTheOthers) {
+  for (int round = 0; round < kRounds; round++) {
+    std::atomic<bool> stopped{false};
+    std::atomic<int> failures{0};
+    const std::exception_ptr failure = runParallel(
+        4,
+        [&](unsigned index, std::stop_token) {
+          if (index == 2) throw std::runtime_error("first");
+          // The others fail only once the first failure has stopped the run.
+          ASSERT_TRUE(eventually([&] { return stopped.load(); }));
+          throw std::logic_error("later");
+        },
+        [&] {
+          failures++;
+          stopped = true;
+        });
+    ASSERT_TRUE(failure);
+    EXPECT_THROW(std::rethrow_exception(failure), std::runtime_error);
+    EXPECT_EQ(failures.load(), 4);
+  }
 }
 
 TEST(ThreadBudget, NestedAcquireKeepsOneSlot) {

@@ -1,5 +1,5 @@
-#ifndef ZX_TEST_PUZZLES_H
-#define ZX_TEST_PUZZLES_H
+#ifndef ZARVIX_TEST_PUZZLES_H
+#define ZARVIX_TEST_PUZZLES_H
 
 /* Puzzles with well-known assembly counts, and helpers to build small
  * puzzles and to collect what a solver reports.

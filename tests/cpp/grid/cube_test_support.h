@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_CUBE_TEST_SUPPORT_H
-#define ZARVIX_TESTS_CUBE_TEST_SUPPORT_H
+#ifndef ZARVIX_CUBE_TEST_SUPPORT_H
+#define ZARVIX_CUBE_TEST_SUPPORT_H
 
 #include <array>
 #include <memory>

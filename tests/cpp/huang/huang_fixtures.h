@@ -1,5 +1,5 @@
-#ifndef ZX_HUANG_FIXTURES_H
-#define ZX_HUANG_FIXTURES_H
+#ifndef ZARVIX_HUANG_FIXTURES_H
+#define ZARVIX_HUANG_FIXTURES_H
 
 /* Small cube-grid puzzles for the bounded cover solver, a brute-force
  * oracle that enumerates their assemblies independently of the solver's

@@ -1,5 +1,5 @@
-#ifndef ZX_HUANG_PARALLEL_FIXTURES_H
-#define ZX_HUANG_PARALLEL_FIXTURES_H
+#ifndef ZARVIX_PARALLEL_FIXTURES_H
+#define ZARVIX_PARALLEL_FIXTURES_H
 
 /* The four searches of the bounded cover solver side by side: a table of
  * small problems, a run of one chosen search in a clean environment, and a

@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_MODEL_TEST_SUPPORT_H
-#define ZARVIX_TESTS_MODEL_TEST_SUPPORT_H
+#ifndef ZARVIX_MODEL_TEST_SUPPORT_H
+#define ZARVIX_MODEL_TEST_SUPPORT_H
 
 #include <algorithm>
 #include <array>

@@ -1,0 +1,52 @@
+#ifndef ZARVIX_SIMD_FILTER_H
+#define ZARVIX_SIMD_FILTER_H
+
+#include "simd_bitset.h"
+
+#include <cstdint>
+#include <immintrin.h>
+#include <vector>
+
+// The vector forms of the row filter's bit test, shared by both engines: the
+// only code of theirs compiled for vector extensions. They run only when the
+// engine found the processor able.
+//
+// For every candidate r whose row passes pass(r, row), keep(r, disjoint) is
+// told whether the row's bits miss every bit of the mask. Both are inlined
+// into the kernel, so a test that always passes costs nothing.
+
+template <unsigned N, class RowT, class Index, class Pass, class Keep>
+__attribute__((target("avx2"))) void filterDisjointAvx2(const RowT* rows, const std::vector<Index>& candidates,
+                                                        const SimdBitset<N>& mask, Pass pass, Keep keep) {
+  constexpr unsigned BLOCKS = N / 4;
+  __m256i m[BLOCKS];
+  for (unsigned i = 0; i < BLOCKS; i++)
+    m[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.words + 4 * i));
+  for (Index r : candidates) {
+    const RowT& row = rows[r];
+    if (!pass(r, row)) continue;
+    const uint64_t* w = row.bits.words;
+    unsigned i = 0;
+    while (i < BLOCKS && _mm256_testz_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(w + 4 * i)), m[i]))
+      i++;
+    keep(r, i == BLOCKS);
+  }
+}
+
+template <unsigned N, class RowT, class Index, class Pass, class Keep>
+__attribute__((target("avx512f"))) void filterDisjointAvx512(const RowT* rows, const std::vector<Index>& candidates,
+                                                             const SimdBitset<N>& mask, Pass pass, Keep keep) {
+  constexpr unsigned BLOCKS = N / 8;
+  __m512i m[BLOCKS];
+  for (unsigned i = 0; i < BLOCKS; i++) m[i] = _mm512_load_si512(mask.words + 8 * i);
+  for (Index r : candidates) {
+    const RowT& row = rows[r];
+    if (!pass(r, row)) continue;
+    const uint64_t* w = row.bits.words;
+    unsigned i = 0;
+    while (i < BLOCKS && _mm512_test_epi64_mask(_mm512_load_si512(w + 8 * i), m[i]) == 0) i++;
+    keep(r, i == BLOCKS);
+  }
+}
+
+#endif

@@ -1,5 +1,5 @@
-#ifndef ZARVIX_MODULE_FILETEXT_H
-#define ZARVIX_MODULE_FILETEXT_H
+#ifndef ZARVIX_FILETEXT_H
+#define ZARVIX_FILETEXT_H
 
 #include <string>
 

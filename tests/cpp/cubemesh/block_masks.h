@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_CUBEMESH_BLOCK_MASKS_H
-#define ZARVIX_TESTS_CUBEMESH_BLOCK_MASKS_H
+#ifndef ZARVIX_BLOCK_MASKS_H
+#define ZARVIX_BLOCK_MASKS_H
 
 // The face-connected part of a block mask that holds the lowest set bit
 // (cell (dx, dy, dz) is bit 4·dx + 2·dy + dz).

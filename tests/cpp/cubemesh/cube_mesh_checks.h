@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_CUBEMESH_CUBE_MESH_CHECKS_H
-#define ZARVIX_TESTS_CUBEMESH_CUBE_MESH_CHECKS_H
+#ifndef ZARVIX_CUBE_MESH_CHECKS_H
+#define ZARVIX_CUBE_MESH_CHECKS_H
 
 // Cube-grid shapes for the mesher, and what a printable mesh of them must
 // be: closed, two faces at every edge, one surface per solid, the volume it

@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TEST_MESH_FIXTURES_H
-#define ZARVIX_TEST_MESH_FIXTURES_H
+#ifndef ZARVIX_MESH_FIXTURES_H
+#define ZARVIX_MESH_FIXTURES_H
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_MESH_TEST_SUPPORT_H
-#define ZARVIX_TESTS_MESH_TEST_SUPPORT_H
+#ifndef ZARVIX_MESH_TEST_SUPPORT_H
+#define ZARVIX_MESH_TEST_SUPPORT_H
 
 #include <array>
 #include <cmath>

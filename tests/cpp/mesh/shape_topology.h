@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_MESH_SHAPE_TOPOLOGY_H
-#define ZARVIX_TESTS_MESH_SHAPE_TOPOLOGY_H
+#ifndef ZARVIX_SHAPE_TOPOLOGY_H
+#define ZARVIX_SHAPE_TOPOLOGY_H
 
 // What a shape's meshes must come to, worked out from the cells and their
 // plain faces alone, without the mesh code.

@@ -1,7 +1,7 @@
 // Solids the mesh tests start from: boxes, hexagons, the L-tromino and the
 // six prisms about one lattice point, and the measures of their meshes.
-#ifndef ZX_SOLID_TEST_SUPPORT_H
-#define ZX_SOLID_TEST_SUPPORT_H
+#ifndef ZARVIX_SOLID_TEST_SUPPORT_H
+#define ZARVIX_SOLID_TEST_SUPPORT_H
 
 #include <cmath>
 #include <vector>

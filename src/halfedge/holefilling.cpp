@@ -48,6 +48,8 @@ private:
   static bool hit(const triangle_s& t, const Vector3Df& p, const Vector3Df& d, float& distance);
   int bucketOf(int axis, double v) const { return int(std::floor((v - low[axis]) / size)); }
   int bucket(int x, int y, int z) const { return x + count[0] * (y + count[1] * z); }
+  template <class BucketOf>
+  void sortByBucket(std::vector<std::array<double, 6>>& boxes, BucketOf bucketOf);
   // Marks triangle i as seen in the current test; false when it was.
   bool firstVisit(int i) const;
 
@@ -89,23 +91,48 @@ void solidSnapshot_c::buildBuckets() {
     low[a] = lo[a];
     count[a] = std::max(1, int(std::ceil((hi[a] - lo[a]) / size)));
   }
+  auto cellOf = [&](const std::array<double, 6>& box, int a, int side) {
+    return std::clamp(bucketOf(a, box[3 * side + a]), 0, count[a] - 1);
+  };
   auto forEachBucket = [&](const std::array<double, 6>& box, auto&& f) {
     int from[3], to[3];
     for (int a = 0; a < 3; a++) {
-      from[a] = std::clamp(bucketOf(a, box[a]), 0, count[a] - 1);
-      to[a] = std::clamp(bucketOf(a, box[3 + a]), 0, count[a] - 1);
+      from[a] = cellOf(box, a, 0);
+      to[a] = cellOf(box, a, 1);
     }
     for (int z = from[2]; z <= to[2]; z++)
       for (int y = from[1]; y <= to[1]; y++)
         for (int x = from[0]; x <= to[0]; x++) f(bucket(x, y, z));
   };
   start.assign(size_t(count[0]) * count[1] * count[2] + 1, 0);
+  sortByBucket(boxes, [&](const std::array<double, 6>& box) {
+    return bucket(cellOf(box, 0, 0), cellOf(box, 1, 0), cellOf(box, 2, 0));
+  });
   for (const auto& box : boxes) forEachBucket(box, [&](int b) { start[b + 1]++; });
   for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
   members.resize(start.back());
   std::vector<int> fill(start.begin(), start.end() - 1);
   for (size_t i = 0; i < boxes.size(); i++) forEachBucket(boxes[i], [&](int b) { members[fill[b]++] = int(i); });
   seen.assign(triangles.size(), 0);
+}
+
+template <class BucketOf>
+void solidSnapshot_c::sortByBucket(std::vector<std::array<double, 6>>& boxes, BucketOf bucketOf) {
+  // A counting sort on the first bucket of each box. The tests count and
+  // compare hits, which does not depend on the order of the triangles, but
+  // neighbours close in memory make the walks through the buckets cheaper.
+  std::vector<int> first(triangles.size()), place(start.size(), 0);
+  for (size_t i = 0; i < boxes.size(); i++) place[(first[i] = bucketOf(boxes[i])) + 1]++;
+  for (size_t b = 1; b < place.size(); b++) place[b] += place[b - 1];
+  std::vector<triangle_s> sortedTriangles(triangles.size());
+  std::vector<std::array<double, 6>> sortedBoxes(boxes.size());
+  for (size_t i = 0; i < boxes.size(); i++) {
+    const int to = place[first[i]]++;
+    sortedTriangles[to] = triangles[i];
+    sortedBoxes[to] = boxes[i];
+  }
+  triangles.swap(sortedTriangles);
+  boxes.swap(sortedBoxes);
 }
 
 bool solidSnapshot_c::firstVisit(int i) const {
@@ -190,7 +217,10 @@ bool solidSnapshot_c::firstHitBeyond(const Vector3Df& p, const Vector3Df& d, flo
     const int here = bucket(b[0], b[1], b[2]);
     for (int k = start[here]; k < start[here + 1]; k++) {
       float t;
-      if (firstVisit(members[k]) && hit(triangles[members[k]], p, d, t) && (!found || t < nearest)) {
+      if (!firstVisit(members[k]) || !hit(triangles[members[k]], p, d, t)) continue;
+      // A hit within reach settles it: the first hit cannot lie beyond.
+      if (t <= reach) return false;
+      if (!found || t < nearest) {
         found = true;
         nearest = t;
       }

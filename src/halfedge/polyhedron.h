@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "elementpool.h"
 #include "face.h"
 #include "halfedge.h"
 #include "vector3.h"
@@ -73,11 +74,14 @@ private:
   // order of their faces about it.
   static void pairByAngle(const std::vector<HalfEdge*>& group);
   template <class T>
-  static void removeFromList(std::vector<T*>& list, T* element);
+  static void removeFromList(std::vector<T*>& list, elementPool<T>& pool, T* element);
 
   std::vector<Face*> _faces;
   std::vector<HalfEdge*> _halfEdges;
   std::vector<Vertex*> _vertices;
+  elementPool<Face> _facePool;
+  elementPool<HalfEdge> _halfEdgePool;
+  elementPool<Vertex> _vertexPool;
 };
 
 // Removes the faces with all their half-edges and repairs the links around

@@ -4,8 +4,6 @@
 #include "loopset.h"
 #include "vertex.h"
 
-Vertex* HalfEdge::src() const { return _twin->dst(); }
-
 HalfEdge* HalfEdge::prev() const {
   zx_check(_next, "he");
   HalfEdge* he = _next;

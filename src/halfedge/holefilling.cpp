@@ -50,6 +50,7 @@ private:
   int bucket(int x, int y, int z) const { return x + count[0] * (y + count[1] * z); }
   template <class BucketOf>
   void sortByBucket(std::vector<std::array<double, 6>>& boxes, BucketOf bucketOf);
+  static uint8_t planesOf(const triangle_s& t);
   // Marks triangle i as seen in the current test; false when it was.
   bool firstVisit(int i) const;
 
@@ -57,6 +58,11 @@ private:
   double low[3] = {0, 0, 0}, size = 1;
   int count[3] = {0, 0, 0};
   std::vector<int> start, members;  // bucket b holds members[start[b]] .. members[start[b + 1] - 1]
+  // Per member, bit a set when its triangle lies in a plane of constant
+  // coordinate a (its corners agree exactly in a). Such a triangle contains
+  // every direction along another axis, and the tests along such a
+  // direction come out exactly 0 for it, so they pass it by unread.
+  std::vector<uint8_t> memberPlanes;
   mutable std::vector<unsigned> seen;
   mutable unsigned visit = 0;
 };
@@ -111,8 +117,15 @@ void solidSnapshot_c::buildBuckets() {
   for (const auto& box : boxes) forEachBucket(box, [&](int b) { start[b + 1]++; });
   for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
   members.resize(start.back());
+  memberPlanes.resize(start.back());
   std::vector<int> fill(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < boxes.size(); i++) forEachBucket(boxes[i], [&](int b) { members[fill[b]++] = int(i); });
+  for (size_t i = 0; i < boxes.size(); i++) {
+    const uint8_t planes = planesOf(triangles[i]);
+    forEachBucket(boxes[i], [&](int b) {
+      memberPlanes[fill[b]] = planes;
+      members[fill[b]++] = int(i);
+    });
+  }
   seen.assign(triangles.size(), 0);
 }
 
@@ -133,6 +146,13 @@ void solidSnapshot_c::sortByBucket(std::vector<std::array<double, 6>>& boxes, Bu
   }
   triangles.swap(sortedTriangles);
   boxes.swap(sortedBoxes);
+}
+
+uint8_t solidSnapshot_c::planesOf(const triangle_s& t) {
+  uint8_t planes = 0;
+  for (int a = 0; a < 3; a++)
+    if (t.a[a] == t.b[a] && t.a[a] == t.c[a]) planes |= uint8_t(1 << a);
+  return planes;
 }
 
 bool solidSnapshot_c::firstVisit(int i) const {
@@ -161,7 +181,9 @@ bool solidSnapshot_c::inside(const Vector3Df& q) const {
   for (int bx = std::max(0, bucketOf(0, q.x())); bx < count[0]; bx++) {
     const int b = bucket(bx, by, bz);
     for (int k = start[b]; k < start[b + 1]; k++)
-      if (firstVisit(members[k]) && crossesAlongX(triangles[members[k]], q, y, z)) crossings++;
+      // In a plane of constant y or z the three edge products cannot share one strict sign.
+      if (!(memberPlanes[k] & 6) && firstVisit(members[k]) && crossesAlongX(triangles[members[k]], q, y, z))
+        crossings++;
   }
   return crossings % 2 == 1;
 }
@@ -198,6 +220,10 @@ bool solidSnapshot_c::firstHitBeyond(const Vector3Df& p, const Vector3Df& d, flo
     leave = std::min(leave, t1);
   }
   if (enter > leave) return false;
+  // A ray along an axis lies in every plane of constant other coordinate.
+  uint8_t parallel = 0;
+  for (int a = 0; a < 3; a++)
+    if (d[(a + 1) % 3] == 0 && d[(a + 2) % 3] == 0) parallel = uint8_t(7 & ~(1 << a));
   // Through the buckets in the order the ray meets them; a hit belongs to
   // the bucket its point lies in, so once the nearest hit so far lies before
   // the bucket's end no later bucket can hold a nearer one.
@@ -217,7 +243,7 @@ bool solidSnapshot_c::firstHitBeyond(const Vector3Df& p, const Vector3Df& d, flo
     const int here = bucket(b[0], b[1], b[2]);
     for (int k = start[here]; k < start[here + 1]; k++) {
       float t;
-      if (!firstVisit(members[k]) || !hit(triangles[members[k]], p, d, t)) continue;
+      if ((memberPlanes[k] & parallel) || !firstVisit(members[k]) || !hit(triangles[members[k]], p, d, t)) continue;
       // A hit within reach settles it: the first hit cannot lie beyond.
       if (t <= reach) return false;
       if (!found || t < nearest) {

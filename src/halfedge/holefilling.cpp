@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "loopset.h"
 #include "polyhedron.h"
 
 namespace {
@@ -303,10 +304,11 @@ Face* holeFiller_c::addFace(const std::vector<int>& corners, int flags, uint8_t 
 }
 
 void holeFiller_c::snapshotSolid() {
+  std::vector<Vector3Df> w;
   for (int i = 0; i < mesh.numFaces(); i++) {
     const Face* f = mesh.face(i);
     if (f->hole() || !f->edge()) continue;
-    std::vector<Vector3Df> w;
+    w.clear();
     const HalfEdge* e = f->edge();
     do {
       w.push_back(e->dst()->position());
@@ -340,7 +342,8 @@ void holeFiller_c::mergeStripAt(Face* M, HalfEdge* e, std::set<Face*>& erase) {
   // Across strip faces from one edge to the opposite one, until a plain
   // face. An open edge, or a half-edge met twice (possible only where twins
   // are not mutual), leaves the strip unmerged.
-  std::vector<const HalfEdge*> walked{e};
+  loopSet<const HalfEdge*> walked;
+  walked.insert(e);
   HalfEdge* h = e;
   HalfEdge* t = nullptr;
   for (;;) {
@@ -349,8 +352,7 @@ void holeFiller_c::mergeStripAt(Face* M, HalfEdge* e, std::set<Face*>& erase) {
     Face* F = t->face();
     if (!isStrip(F)) break;
     h = t->next()->next();
-    if (std::find(walked.begin(), walked.end(), h) != walked.end()) return;
-    walked.push_back(h);
+    if (!walked.insert(h)) return;
     if (F->flags & FACE_VISITED) continue;
     F->flags |= FACE_VISITED;
     if (mergeStrips) strip.insert(F);
@@ -410,28 +412,31 @@ void holeFiller_c::pairOpenHalfEdges() {
 }
 
 void holeFiller_c::traceOpenLoops() {
-  // Of several open half-edges leaving one vertex, the one to the lowest end.
-  std::map<int, HalfEdge*> loopStart;
-  for (const auto& [key, h] : openEdges) loopStart.emplace(key.first, h);
-  std::set<int> traced;
+  // Per vertex index, of several open half-edges leaving it, the one to
+  // the lowest end; the loops only add vertices, which no loop reaches.
+  const int numVertices = mesh.numVertices();
+  std::vector<HalfEdge*> loopStart(numVertices, nullptr);
+  for (const auto& [key, h] : openEdges)
+    if (!loopStart[key.first]) loopStart[key.first] = h;
+  std::vector<bool> traced(numVertices, false);
   std::vector<Vertex*> path;
-  for (const auto& [first, firstEdge] : loopStart) {
+  for (int first = 0; first < numVertices; first++) {
+    if (!loopStart[first]) continue;
     int u = first;
-    HalfEdge* h = firstEdge;
+    HalfEdge* h = loopStart[first];
     bool closed = true;
-    while (!traced.count(u)) {
-      traced.insert(u);
+    while (!traced[u]) {
+      traced[u] = true;
       Vertex* vertex = mesh.vertex(u);
       path.push_back(vertex);
       vertex->setEdge(h);
       u = h->dst()->index();
-      auto next = loopStart.find(u);
-      if (next == loopStart.end()) {
+      h = loopStart[u];
+      if (!h) {
         // A chain that does not come round is left to finalize.
         closed = false;
         break;
       }
-      h = next->second;
     }
     if (closed && !path.empty()) {
       std::reverse(path.begin(), path.end());

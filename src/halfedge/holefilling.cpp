@@ -72,6 +72,7 @@ void solidSnapshot_c::buildBuckets() {
   if (triangles.empty()) return;
   double lo[3], hi[3];
   std::vector<std::array<double, 6>> boxes;
+  boxes.reserve(triangles.size());
   for (size_t i = 0; i < triangles.size(); i++) {
     const triangle_s& t = triangles[i];
     std::array<double, 6> box;
@@ -380,18 +381,18 @@ void holeFiller_c::mergeStripAt(Face* M, HalfEdge* e, std::set<Face*>& erase) {
 
 void holeFiller_c::removeLooseStripFaces() {
   for (;;) {
-    std::set<Face*> selected;
+    std::vector<Face*> selected;  // in index order
     for (int i = 0; i < mesh.numFaces(); i++) {
       Face* f = mesh.face(i);
       if (f->flags & FACE_VISITED) continue;
       if (f->flags & FACE_BEVEL) {
-        if (f->edge() && hasOpenEdge(f)) selected.insert(f);
+        if (f->edge() && hasOpenEdge(f)) selected.push_back(f);
       } else if (f->flags & FACE_GAP) {
-        selected.insert(f);
+        selected.push_back(f);
       }
     }
     if (selected.empty()) return;
-    eraseFaces(&mesh, selected);
+    eraseFacesInOrder(&mesh, selected);
   }
 }
 

@@ -135,6 +135,10 @@ bool Polyhedron::check(bool holesFilled) const {
 void eraseFaces(Polyhedron* mesh, const std::set<Face*>& faces) {
   std::vector<Face*> ordered(faces.begin(), faces.end());
   std::sort(ordered.begin(), ordered.end(), [](const Face* a, const Face* b) { return a->index() < b->index(); });
+  eraseFacesInOrder(mesh, ordered);
+}
+
+void eraseFacesInOrder(Polyhedron* mesh, const std::vector<Face*>& ordered) {
   for (Face* f : ordered) {
     HalfEdge* he = f->edge();
     for (int n = he ? f->size() : 0; n > 0; --n) {

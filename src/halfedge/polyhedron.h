@@ -88,6 +88,8 @@ private:
 // them; vertices stay. The faces go in index order, so the renumbering does
 // not depend on where they lie in memory.
 void eraseFaces(Polyhedron* mesh, const std::set<Face*>& faces);
+// The same for faces listed once each, in index order.
+void eraseFacesInOrder(Polyhedron* mesh, const std::vector<Face*>& ordered);
 // Inserts every face that has a corner in the vertex set.
 void insertAdjacentFaces(Polyhedron* mesh, std::set<Face*>& faces, const std::set<const Vertex*>& vertices);
 // Every half-edge without twin, under (source index, destination index).

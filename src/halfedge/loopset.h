@@ -30,4 +30,28 @@ private:
   std::unique_ptr<std::set<T>> big;
 };
 
+// Tells a walk along next() links that comes back to its start from one
+// that runs into a cycle elsewhere, without remembering every element: a
+// mark moves to the current element after 1, 2, 4, 8, ... steps, so a walk
+// caught in a cycle soon meets its mark again.
+template <class T>
+class walkGuard {
+public:
+  explicit walkGuard(const T& start) : mark(start) {}
+  // False when the walk has met the element before.
+  bool step(const T& e) {
+    if (e == mark) return false;
+    if (++sinceMark == markEvery) {
+      mark = e;
+      markEvery *= 2;
+      sinceMark = 0;
+    }
+    return true;
+  }
+
+private:
+  T mark;
+  unsigned long sinceMark = 0, markEvery = 1;
+};
+
 #endif

@@ -121,13 +121,13 @@ bool Polyhedron::check(bool holesFilled) const {
     zx_check(holds(_faces, f), "f == _faces[f->index() ]");
     // A face without half-edges has no loop to test.
     if (!f->edge()) continue;
-    loopSet<const HalfEdge*> visited;
     const HalfEdge* eit = f->edge();
-    do {
+    zx_check(eit->face() == f, "( *eit )->face() == f");
+    walkGuard<const HalfEdge*> visited(eit);
+    for (eit = eit->next(); eit != f->edge(); eit = eit->next()) {
       zx_check(eit->face() == f, "( *eit )->face() == f");
-      zx_check(visited.insert(eit), "visited.end() == visited.find ( *eit )");
-      eit = eit->next();
-    } while (eit != f->edge());
+      zx_check(visited.step(eit), "visited.end() == visited.find ( *eit )");
+    }
   }
   return true;
 }

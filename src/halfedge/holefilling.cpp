@@ -60,9 +60,10 @@ private:
   int count[3] = {0, 0, 0};
   std::vector<int> start, members;  // bucket b holds members[start[b]] .. members[start[b + 1] - 1]
   // Per member, bit a set when its triangle lies in a plane of constant
-  // coordinate a (its corners agree exactly in a). Such a triangle contains
-  // every direction along another axis, and the tests along such a
-  // direction come out exactly 0 for it, so they pass it by unread.
+  // coordinate a (its corners agree exactly in a). A ray along another axis
+  // lies in such a plane: its determinant comes out exactly 0, and the edge
+  // products of the test along x never share one strict sign, so the tests
+  // along the axes pass such triangles by unread.
   std::vector<uint8_t> memberPlanes;
   mutable std::vector<unsigned> seen;
   mutable unsigned visit = 0;

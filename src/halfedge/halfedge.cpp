@@ -4,8 +4,6 @@
 #include "loopset.h"
 #include "vertex.h"
 
-Vertex* HalfEdge::src() const { return _twin->dst(); }
-
 HalfEdge* HalfEdge::prev() const {
   zx_check(_next, "he");
   HalfEdge* he = _next;
@@ -28,12 +26,11 @@ bool HalfEdge::check(bool holesFilled) const {
   zx_check(_next, "he");
   // Round the loop to the predecessor. A walk that meets a half-edge twice
   // would never come back here.
-  loopSet<const HalfEdge*> visited;
-  visited.insert(this);
+  walkGuard<const HalfEdge*> visited(this);
   const HalfEdge* p = this;
   for (const HalfEdge* e = _next; e != this; e = e->_next) {
     zx_check(e, "he->next()");
-    zx_check(visited.insert(e), "visited.end() == visited.find ( e )");
+    zx_check(visited.step(e), "visited.end() == visited.find ( e )");
     p = e;
   }
   if (holesFilled) {

@@ -20,7 +20,7 @@ public:
   int index() const { return _index; }
   void setTwin(HalfEdge* he) { _twin = he; }
 
-  Vertex* src() const;
+  Vertex* src() const { return _twin->_dst; }
   HalfEdge* prev() const;
   Vector3Df tangent() const;
   Vector3Df midpoint() const;

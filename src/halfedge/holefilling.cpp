@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "loopset.h"
 #include "polyhedron.h"
 
 namespace {
@@ -48,6 +49,9 @@ private:
   static bool hit(const triangle_s& t, const Vector3Df& p, const Vector3Df& d, float& distance);
   int bucketOf(int axis, double v) const { return int(std::floor((v - low[axis]) / size)); }
   int bucket(int x, int y, int z) const { return x + count[0] * (y + count[1] * z); }
+  template <class BucketOf>
+  void sortByBucket(std::vector<std::array<double, 6>>& boxes, BucketOf bucketOf);
+  static uint8_t planesOf(const triangle_s& t);
   // Marks triangle i as seen in the current test; false when it was.
   bool firstVisit(int i) const;
 
@@ -55,6 +59,12 @@ private:
   double low[3] = {0, 0, 0}, size = 1;
   int count[3] = {0, 0, 0};
   std::vector<int> start, members;  // bucket b holds members[start[b]] .. members[start[b + 1] - 1]
+  // Per member, bit a set when its triangle lies in a plane of constant
+  // coordinate a (its corners agree exactly in a). A ray along another axis
+  // lies in such a plane: its determinant comes out exactly 0, and the edge
+  // products of the test along x never share one strict sign, so the tests
+  // along the axes pass such triangles by unread.
+  std::vector<uint8_t> memberPlanes;
   mutable std::vector<unsigned> seen;
   mutable unsigned visit = 0;
 };
@@ -63,6 +73,7 @@ void solidSnapshot_c::buildBuckets() {
   if (triangles.empty()) return;
   double lo[3], hi[3];
   std::vector<std::array<double, 6>> boxes;
+  boxes.reserve(triangles.size());
   for (size_t i = 0; i < triangles.size(); i++) {
     const triangle_s& t = triangles[i];
     std::array<double, 6> box;
@@ -89,23 +100,62 @@ void solidSnapshot_c::buildBuckets() {
     low[a] = lo[a];
     count[a] = std::max(1, int(std::ceil((hi[a] - lo[a]) / size)));
   }
+  auto cellOf = [&](const std::array<double, 6>& box, int a, int side) {
+    return std::clamp(bucketOf(a, box[3 * side + a]), 0, count[a] - 1);
+  };
   auto forEachBucket = [&](const std::array<double, 6>& box, auto&& f) {
     int from[3], to[3];
     for (int a = 0; a < 3; a++) {
-      from[a] = std::clamp(bucketOf(a, box[a]), 0, count[a] - 1);
-      to[a] = std::clamp(bucketOf(a, box[3 + a]), 0, count[a] - 1);
+      from[a] = cellOf(box, a, 0);
+      to[a] = cellOf(box, a, 1);
     }
     for (int z = from[2]; z <= to[2]; z++)
       for (int y = from[1]; y <= to[1]; y++)
         for (int x = from[0]; x <= to[0]; x++) f(bucket(x, y, z));
   };
   start.assign(size_t(count[0]) * count[1] * count[2] + 1, 0);
+  sortByBucket(boxes, [&](const std::array<double, 6>& box) {
+    return bucket(cellOf(box, 0, 0), cellOf(box, 1, 0), cellOf(box, 2, 0));
+  });
   for (const auto& box : boxes) forEachBucket(box, [&](int b) { start[b + 1]++; });
   for (size_t b = 1; b < start.size(); b++) start[b] += start[b - 1];
   members.resize(start.back());
+  memberPlanes.resize(start.back());
   std::vector<int> fill(start.begin(), start.end() - 1);
-  for (size_t i = 0; i < boxes.size(); i++) forEachBucket(boxes[i], [&](int b) { members[fill[b]++] = int(i); });
+  for (size_t i = 0; i < boxes.size(); i++) {
+    const uint8_t planes = planesOf(triangles[i]);
+    forEachBucket(boxes[i], [&](int b) {
+      memberPlanes[fill[b]] = planes;
+      members[fill[b]++] = int(i);
+    });
+  }
   seen.assign(triangles.size(), 0);
+}
+
+template <class BucketOf>
+void solidSnapshot_c::sortByBucket(std::vector<std::array<double, 6>>& boxes, BucketOf bucketOf) {
+  // A counting sort on the first bucket of each box. The tests count and
+  // compare hits, which does not depend on the order of the triangles, but
+  // neighbours close in memory make the walks through the buckets cheaper.
+  std::vector<int> first(triangles.size()), place(start.size(), 0);
+  for (size_t i = 0; i < boxes.size(); i++) place[(first[i] = bucketOf(boxes[i])) + 1]++;
+  for (size_t b = 1; b < place.size(); b++) place[b] += place[b - 1];
+  std::vector<triangle_s> sortedTriangles(triangles.size());
+  std::vector<std::array<double, 6>> sortedBoxes(boxes.size());
+  for (size_t i = 0; i < boxes.size(); i++) {
+    const int to = place[first[i]]++;
+    sortedTriangles[to] = triangles[i];
+    sortedBoxes[to] = boxes[i];
+  }
+  triangles.swap(sortedTriangles);
+  boxes.swap(sortedBoxes);
+}
+
+uint8_t solidSnapshot_c::planesOf(const triangle_s& t) {
+  uint8_t planes = 0;
+  for (int a = 0; a < 3; a++)
+    if (t.a[a] == t.b[a] && t.a[a] == t.c[a]) planes |= uint8_t(1 << a);
+  return planes;
 }
 
 bool solidSnapshot_c::firstVisit(int i) const {
@@ -134,7 +184,9 @@ bool solidSnapshot_c::inside(const Vector3Df& q) const {
   for (int bx = std::max(0, bucketOf(0, q.x())); bx < count[0]; bx++) {
     const int b = bucket(bx, by, bz);
     for (int k = start[b]; k < start[b + 1]; k++)
-      if (firstVisit(members[k]) && crossesAlongX(triangles[members[k]], q, y, z)) crossings++;
+      // In a plane of constant y or z the three edge products cannot share one strict sign.
+      if (!(memberPlanes[k] & 6) && firstVisit(members[k]) && crossesAlongX(triangles[members[k]], q, y, z))
+        crossings++;
   }
   return crossings % 2 == 1;
 }
@@ -171,6 +223,10 @@ bool solidSnapshot_c::firstHitBeyond(const Vector3Df& p, const Vector3Df& d, flo
     leave = std::min(leave, t1);
   }
   if (enter > leave) return false;
+  // A ray along an axis lies in every plane of constant other coordinate.
+  uint8_t parallel = 0;
+  for (int a = 0; a < 3; a++)
+    if (d[(a + 1) % 3] == 0 && d[(a + 2) % 3] == 0) parallel = uint8_t(7 & ~(1 << a));
   // Through the buckets in the order the ray meets them; a hit belongs to
   // the bucket its point lies in, so once the nearest hit so far lies before
   // the bucket's end no later bucket can hold a nearer one.
@@ -190,7 +246,10 @@ bool solidSnapshot_c::firstHitBeyond(const Vector3Df& p, const Vector3Df& d, flo
     const int here = bucket(b[0], b[1], b[2]);
     for (int k = start[here]; k < start[here + 1]; k++) {
       float t;
-      if (firstVisit(members[k]) && hit(triangles[members[k]], p, d, t) && (!found || t < nearest)) {
+      if ((memberPlanes[k] & parallel) || !firstVisit(members[k]) || !hit(triangles[members[k]], p, d, t)) continue;
+      // A hit within reach settles it: the first hit cannot lie beyond.
+      if (t <= reach) return false;
+      if (!found || t < nearest) {
         found = true;
         nearest = t;
       }
@@ -247,10 +306,11 @@ Face* holeFiller_c::addFace(const std::vector<int>& corners, int flags, uint8_t 
 }
 
 void holeFiller_c::snapshotSolid() {
+  std::vector<Vector3Df> w;
   for (int i = 0; i < mesh.numFaces(); i++) {
     const Face* f = mesh.face(i);
     if (f->hole() || !f->edge()) continue;
-    std::vector<Vector3Df> w;
+    w.clear();
     const HalfEdge* e = f->edge();
     do {
       w.push_back(e->dst()->position());
@@ -284,7 +344,8 @@ void holeFiller_c::mergeStripAt(Face* M, HalfEdge* e, std::set<Face*>& erase) {
   // Across strip faces from one edge to the opposite one, until a plain
   // face. An open edge, or a half-edge met twice (possible only where twins
   // are not mutual), leaves the strip unmerged.
-  std::vector<const HalfEdge*> walked{e};
+  loopSet<const HalfEdge*> walked;
+  walked.insert(e);
   HalfEdge* h = e;
   HalfEdge* t = nullptr;
   for (;;) {
@@ -293,8 +354,7 @@ void holeFiller_c::mergeStripAt(Face* M, HalfEdge* e, std::set<Face*>& erase) {
     Face* F = t->face();
     if (!isStrip(F)) break;
     h = t->next()->next();
-    if (std::find(walked.begin(), walked.end(), h) != walked.end()) return;
-    walked.push_back(h);
+    if (!walked.insert(h)) return;
     if (F->flags & FACE_VISITED) continue;
     F->flags |= FACE_VISITED;
     if (mergeStrips) strip.insert(F);
@@ -322,18 +382,18 @@ void holeFiller_c::mergeStripAt(Face* M, HalfEdge* e, std::set<Face*>& erase) {
 
 void holeFiller_c::removeLooseStripFaces() {
   for (;;) {
-    std::set<Face*> selected;
+    std::vector<Face*> selected;  // in index order
     for (int i = 0; i < mesh.numFaces(); i++) {
       Face* f = mesh.face(i);
       if (f->flags & FACE_VISITED) continue;
       if (f->flags & FACE_BEVEL) {
-        if (f->edge() && hasOpenEdge(f)) selected.insert(f);
+        if (f->edge() && hasOpenEdge(f)) selected.push_back(f);
       } else if (f->flags & FACE_GAP) {
-        selected.insert(f);
+        selected.push_back(f);
       }
     }
     if (selected.empty()) return;
-    eraseFaces(&mesh, selected);
+    eraseFacesInOrder(&mesh, selected);
   }
 }
 
@@ -354,28 +414,31 @@ void holeFiller_c::pairOpenHalfEdges() {
 }
 
 void holeFiller_c::traceOpenLoops() {
-  // Of several open half-edges leaving one vertex, the one to the lowest end.
-  std::map<int, HalfEdge*> loopStart;
-  for (const auto& [key, h] : openEdges) loopStart.emplace(key.first, h);
-  std::set<int> traced;
+  // Per vertex index, of several open half-edges leaving it, the one to
+  // the lowest end; the loops only add vertices, which no loop reaches.
+  const int numVertices = mesh.numVertices();
+  std::vector<HalfEdge*> loopStart(numVertices, nullptr);
+  for (const auto& [key, h] : openEdges)
+    if (!loopStart[key.first]) loopStart[key.first] = h;
+  std::vector<bool> traced(numVertices, false);
   std::vector<Vertex*> path;
-  for (const auto& [first, firstEdge] : loopStart) {
+  for (int first = 0; first < numVertices; first++) {
+    if (!loopStart[first]) continue;
     int u = first;
-    HalfEdge* h = firstEdge;
+    HalfEdge* h = loopStart[first];
     bool closed = true;
-    while (!traced.count(u)) {
-      traced.insert(u);
+    while (!traced[u]) {
+      traced[u] = true;
       Vertex* vertex = mesh.vertex(u);
       path.push_back(vertex);
       vertex->setEdge(h);
       u = h->dst()->index();
-      auto next = loopStart.find(u);
-      if (next == loopStart.end()) {
+      h = loopStart[u];
+      if (!h) {
         // A chain that does not come round is left to finalize.
         closed = false;
         break;
       }
-      h = next->second;
     }
     if (closed && !path.empty()) {
       std::reverse(path.begin(), path.end());

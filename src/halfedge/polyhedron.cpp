@@ -5,13 +5,13 @@
 #include "loopset.h"
 
 Polyhedron::~Polyhedron() {
-  for (Face* f : _faces) delete f;
-  for (HalfEdge* he : _halfEdges) delete he;
-  for (Vertex* v : _vertices) delete v;
+  for (Face* f : _faces) _facePool.destroy(f);
+  for (HalfEdge* he : _halfEdges) _halfEdgePool.destroy(he);
+  for (Vertex* v : _vertices) _vertexPool.destroy(v);
 }
 
 Vertex* Polyhedron::addVertex(const Vector3Df& position) {
-  Vertex* v = new Vertex(position, numVertices());
+  Vertex* v = new (_vertexPool.allocate()) Vertex(position, numVertices());
   _vertices.push_back(v);
   return v;
 }
@@ -28,13 +28,13 @@ void Polyhedron::loadVertices(const std::vector<float>& verts) {
 
 Face* Polyhedron::addFace(const std::vector<int>& corners) {
   for (int c : corners) zx_check((c >= 0) && (c < numVertices()), "( c >= 0 ) && ( c < numVertices() )");
-  Face* f = new Face(numFaces());
+  Face* f = new (_facePool.allocate()) Face(numFaces());
   _faces.push_back(f);
   const size_t nc = corners.size();
   if (nc == 0) return f;
   const size_t first = _halfEdges.size();
   for (size_t i = 0; i < nc; ++i) {
-    HalfEdge* he = new HalfEdge(_vertices[corners[(i + 1) % nc]], f, numHalfEdges());
+    HalfEdge* he = new (_halfEdgePool.allocate()) HalfEdge(_vertices[corners[(i + 1) % nc]], f, numHalfEdges());
     _halfEdges.push_back(he);
     _vertices[corners[i]]->_edge = he;
   }
@@ -55,17 +55,17 @@ void Polyhedron::linkVerticesToEdges() {
 }
 
 template <class T>
-void Polyhedron::removeFromList(std::vector<T*>& list, T* element) {
+void Polyhedron::removeFromList(std::vector<T*>& list, elementPool<T>& pool, T* element) {
   T* last = list.back();
   list[element->_index] = last;
   last->_index = element->_index;
   list.pop_back();
-  delete element;
+  pool.destroy(element);
 }
 
-void Polyhedron::erase(Vertex* v) { removeFromList(_vertices, v); }
-void Polyhedron::erase(HalfEdge* he) { removeFromList(_halfEdges, he); }
-void Polyhedron::erase(Face* f) { removeFromList(_faces, f); }
+void Polyhedron::erase(Vertex* v) { removeFromList(_vertices, _vertexPool, v); }
+void Polyhedron::erase(HalfEdge* he) { removeFromList(_halfEdges, _halfEdgePool, he); }
+void Polyhedron::erase(Face* f) { removeFromList(_faces, _facePool, f); }
 
 HalfEdge* Polyhedron::edge(int a, int b) {
   if (a < 0 || a >= numVertices()) return nullptr;
@@ -121,13 +121,13 @@ bool Polyhedron::check(bool holesFilled) const {
     zx_check(holds(_faces, f), "f == _faces[f->index() ]");
     // A face without half-edges has no loop to test.
     if (!f->edge()) continue;
-    loopSet<const HalfEdge*> visited;
     const HalfEdge* eit = f->edge();
-    do {
+    zx_check(eit->face() == f, "( *eit )->face() == f");
+    walkGuard<const HalfEdge*> visited(eit);
+    for (eit = eit->next(); eit != f->edge(); eit = eit->next()) {
       zx_check(eit->face() == f, "( *eit )->face() == f");
-      zx_check(visited.insert(eit), "visited.end() == visited.find ( *eit )");
-      eit = eit->next();
-    } while (eit != f->edge());
+      zx_check(visited.step(eit), "visited.end() == visited.find ( *eit )");
+    }
   }
   return true;
 }
@@ -135,6 +135,10 @@ bool Polyhedron::check(bool holesFilled) const {
 void eraseFaces(Polyhedron* mesh, const std::set<Face*>& faces) {
   std::vector<Face*> ordered(faces.begin(), faces.end());
   std::sort(ordered.begin(), ordered.end(), [](const Face* a, const Face* b) { return a->index() < b->index(); });
+  eraseFacesInOrder(mesh, ordered);
+}
+
+void eraseFacesInOrder(Polyhedron* mesh, const std::vector<Face*>& ordered) {
   for (Face* f : ordered) {
     HalfEdge* he = f->edge();
     for (int n = he ? f->size() : 0; n > 0; --n) {

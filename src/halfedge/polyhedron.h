@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "elementpool.h"
 #include "face.h"
 #include "halfedge.h"
 #include "vector3.h"
@@ -73,17 +74,22 @@ private:
   // order of their faces about it.
   static void pairByAngle(const std::vector<HalfEdge*>& group);
   template <class T>
-  static void removeFromList(std::vector<T*>& list, T* element);
+  static void removeFromList(std::vector<T*>& list, elementPool<T>& pool, T* element);
 
   std::vector<Face*> _faces;
   std::vector<HalfEdge*> _halfEdges;
   std::vector<Vertex*> _vertices;
+  elementPool<Face> _facePool;
+  elementPool<HalfEdge> _halfEdgePool;
+  elementPool<Vertex> _vertexPool;
 };
 
 // Removes the faces with all their half-edges and repairs the links around
 // them; vertices stay. The faces go in index order, so the renumbering does
 // not depend on where they lie in memory.
 void eraseFaces(Polyhedron* mesh, const std::set<Face*>& faces);
+// The same for faces listed once each, in index order.
+void eraseFacesInOrder(Polyhedron* mesh, const std::vector<Face*>& ordered);
 // Inserts every face that has a corner in the vertex set.
 void insertAdjacentFaces(Polyhedron* mesh, std::set<Face*>& faces, const std::set<const Vertex*>& vertices);
 // Every half-edge without twin, under (source index, destination index).

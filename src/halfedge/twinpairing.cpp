@@ -59,29 +59,32 @@ void Polyhedron::pairTwins() {
   }
   for (int i = 0; i < n; ++i)
     if (source[i] < 0) source[i] = _halfEdges[i]->prev()->dst()->index();
-  // The half-edges grouped by their unordered vertex pair, each group in
-  // index order.
-  std::vector<std::pair<std::pair<int, int>, int>> connections(n);
+  // The half-edges under their lower vertex, each vertex's in index order
+  // (a counting sort); a group is the half-edges of one vertex that share
+  // the higher vertex too.
+  std::vector<int> low(n), high(n), connections(n), place(numVertices() + 1, 0);
   for (int i = 0; i < n; ++i) {
     const int a = source[i], b = _halfEdges[i]->dst()->index();
-    connections[i] = {{std::min(a, b), std::max(a, b)}, i};
+    low[i] = std::min(a, b);
+    high[i] = std::max(a, b);
+    place[low[i] + 1]++;
   }
-  std::sort(connections.begin(), connections.end());
-  std::vector<int> groupStart(n);
-  for (int i = 0; i < n; ++i)
-    groupStart[connections[i].second] =
-        i > 0 && connections[i - 1].first == connections[i].first ? groupStart[connections[i - 1].second] : i;
+  for (size_t v = 1; v < place.size(); ++v) place[v] += place[v - 1];
+  const std::vector<int> lowStart(place);
+  for (int i = 0; i < n; ++i) connections[place[low[i]]++] = i;
 
   // Groups are handled in the order of their lowest half-edge index.
   std::vector<bool> handled(n, false);
   std::vector<HalfEdge*> group;
   for (int i = 0; i < n; ++i) {
-    const int start = groupStart[i];
-    if (handled[start]) continue;
-    handled[start] = true;
+    if (handled[i]) continue;
     group.clear();
-    for (int k = start; k < n && connections[k].first == connections[start].first; ++k)
-      group.push_back(_halfEdges[connections[k].second]);
+    for (int k = lowStart[low[i]]; k < lowStart[low[i] + 1]; ++k) {
+      const int j = connections[k];
+      if (high[j] != high[i]) continue;
+      handled[j] = true;
+      group.push_back(_halfEdges[j]);
+    }
     if (group.size() == 1) continue;
     if (group.size() == 2) {
       HalfEdge* he = group[0];

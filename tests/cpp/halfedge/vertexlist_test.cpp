@@ -24,7 +24,8 @@ TEST(VertexList, WeldsExactlyEqualPositionsOnly) {
   EXPECT_EQ(list.getCoords().size(), 12u);
 }
 
-// A key that is not a number would leave the map without an order.
+// A coordinate that is not a number equals nothing: every request for it
+// would make one more vertex.
 TEST(VertexList, RefusesPositionsThatAreNotNumbers) {
   Polyhedron m;
   vertexList_c list(&m);

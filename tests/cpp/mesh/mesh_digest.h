@@ -1,5 +1,5 @@
-#ifndef ZARVIX_TESTS_MESH_MESH_DIGEST_H
-#define ZARVIX_TESTS_MESH_MESH_DIGEST_H
+#ifndef ZARVIX_MESH_DIGEST_H
+#define ZARVIX_MESH_DIGEST_H
 
 // A fingerprint of everything a mesh holds: vertex positions bit for bit,
 // every half-edge's links and every face's loop and tags, in list order.

@@ -36,11 +36,26 @@ auto passing(const rowTests& t) {
   return [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
 }
 
-/* Appends the rows that pass both tests to `out`. */
-auto keepDisjoint(std::vector<uint32_t>& out) {
-  return [&out](uint32_t r, bool disjoint) {
-    if (disjoint) out.push_back(r);
+/* Writes every row that passed the integer tests behind `to` and counts
+ * only those that pass the bit test too: no branch and no call per row.
+ */
+auto keepDisjoint(uint32_t* to, size_t& kept) {
+  return [to, &kept](uint32_t r, bool disjoint) {
+    to[kept] = r;
+    kept += disjoint;
   };
+}
+
+/* Appends to `out` what kernel(keep) keeps of at most `most` rows: room for
+ * all of them is made in advance.
+ */
+template <class Kernel>
+void appendKept(std::vector<uint32_t>& out, size_t most, Kernel kernel) {
+  const size_t base = out.size();
+  out.resize(base + most);
+  size_t kept = 0;
+  kernel(keepDisjoint(out.data() + base, kept));
+  out.resize(base + kept);
 }
 
 constexpr uint32_t NO_SCORE = std::numeric_limits<uint32_t>::max();
@@ -97,6 +112,8 @@ uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t 
   const uint32_t index = rows.size();
   node_rows[node] = index;
   rows.push_back(std::move(row));
+  for (size_t i = 0; i < columns.size(); i++) flat_entries.push_back(ColumnAmount{columns[i], amounts[i]});
+  entry_starts.push_back(flat_entries.size());
   return index;
 }
 
@@ -121,7 +138,6 @@ template <class B>
 void SimdHuangCover<B>::filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                                    uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey,
                                    bool rangeActive, uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
-  out.reserve(out.size() + active.size());
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     if (use_avx512)
       return filterRowsAvx512(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive,
@@ -140,10 +156,12 @@ void SimdHuangCover<B>::filterRowsScalar(const std::vector<uint32_t>& active, ui
                                          bool branchIsPiece, uint32_t orderKey, bool rangeActive,
                                          uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  for (uint32_t r : active) {
-    const Row& row = rows[r];
-    if (t.pass(r, row) && is_disjoint_scalar(row.bits, mask)) out.push_back(r);
-  }
+  appendKept(out, active.size(), [&](auto keep) {
+    for (uint32_t r : active) {
+      const Row& row = rows[r];
+      if (t.pass(r, row)) keep(r, is_disjoint_scalar(row.bits, mask));
+    }
+  });
 }
 
 template <class B>
@@ -152,7 +170,8 @@ void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint
                                        uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
                                        std::vector<uint32_t>& out) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  filterDisjointAvx2(rows.data(), active, mask, passing(t), keepDisjoint(out));
+  appendKept(out, active.size(),
+             [&](auto keep) { filterDisjointAvx2(rows.data(), active, mask, passing(t), keep); });
 }
 
 template <class B>
@@ -162,7 +181,8 @@ void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, ui
                                          uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-    filterDisjointAvx512(rows.data(), active, mask, passing(t), keepDisjoint(out));
+    appendKept(out, active.size(),
+               [&](auto keep) { filterDisjointAvx512(rows.data(), active, mask, passing(t), keep); });
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
                    out);
@@ -228,10 +248,11 @@ bool SimdHuangCover<B>::solutionFound(const SearchContext& ctx) const {
 template <class B>
 void SimdHuangCover<B>::sumAvailable(const std::vector<uint32_t>& list, SearchContext& ctx) const {
   std::fill(ctx.available.begin(), ctx.available.end(), 0);
-  for (uint32_t r : list) {
-    const Row& row = rows[r];
-    for (size_t i = 0; i < row.columns.size(); i++) ctx.available[row.columns[i]] += row.amounts[i];
-  }
+  const uint32_t* starts = entry_starts.data();
+  const ColumnAmount* entries = flat_entries.data();
+  uint32_t* available = ctx.available.data();
+  for (uint32_t r : list)
+    for (uint32_t i = starts[r]; i < starts[r + 1]; i++) available[entries[i].column] += entries[i].amount;
 }
 
 template <class B>

@@ -121,6 +121,16 @@ public:
   std::vector<uint32_t> column_order;
   std::vector<uint32_t> holeColumns;
   std::unordered_map<uint32_t, uint32_t> node_rows;
+  /* Every row's columns with their amounts back to back, row r's from
+   * entry_starts[r] to entry_starts[r + 1]: the sums read them without a
+   * pointer per row.
+   */
+  struct ColumnAmount {
+    uint32_t column;
+    uint32_t amount;
+  };
+  std::vector<ColumnAmount> flat_entries;
+  std::vector<uint32_t> entry_starts{0};
   bool use_avx2;
   bool use_avx512;
   uint64_t task_memory_budget;

@@ -11,9 +11,10 @@
 // only code of theirs compiled for vector extensions. They run only when the
 // engine found the processor able.
 //
-// For every candidate r whose row passes pass(r, row), keep(r, disjoint) is
-// told whether the row's bits miss every bit of the mask. Both are inlined
-// into the kernel, so a test that always passes costs nothing.
+// For every candidate r, keep(r, kept) is told whether its row passes
+// pass(r, row) and its bits miss every bit of the mask. Both are inlined into
+// the kernel, so a test that always passes costs nothing; a row that fails it
+// has its bits tested all the same, which costs less than a branch.
 
 template <unsigned N, class RowT, class Index, class Pass, class Keep>
 __attribute__((target("avx2"))) void filterDisjointAvx2(const RowT* rows, const std::vector<Index>& candidates,
@@ -24,12 +25,12 @@ __attribute__((target("avx2"))) void filterDisjointAvx2(const RowT* rows, const 
     m[i] = _mm256_load_si256(reinterpret_cast<const __m256i*>(mask.words + 4 * i));
   for (Index r : candidates) {
     const RowT& row = rows[r];
-    if (!pass(r, row)) continue;
+    const bool passed = pass(r, row);
     const uint64_t* w = row.bits.words;
     unsigned i = 0;
     while (i < BLOCKS && _mm256_testz_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(w + 4 * i)), m[i]))
       i++;
-    keep(r, i == BLOCKS);
+    keep(r, passed & (i == BLOCKS));
   }
 }
 
@@ -41,11 +42,11 @@ __attribute__((target("avx512f"))) void filterDisjointAvx512(const RowT* rows, c
   for (unsigned i = 0; i < BLOCKS; i++) m[i] = _mm512_load_si512(mask.words + 8 * i);
   for (Index r : candidates) {
     const RowT& row = rows[r];
-    if (!pass(r, row)) continue;
+    const bool passed = pass(r, row);
     const uint64_t* w = row.bits.words;
     unsigned i = 0;
     while (i < BLOCKS && _mm512_test_epi64_mask(_mm512_load_si512(w + 8 * i), m[i]) == 0) i++;
-    keep(r, i == BLOCKS);
+    keep(r, passed & (i == BLOCKS));
   }
 }
 

@@ -23,39 +23,69 @@ struct rowTests {
   bool rangeActive;
   uint32_t rangeRemaining;
 
+  // Bitwise, not short-circuit: the filter runs it for every row, and
+  // branches on its parts would be mispredicted.
   template <class RowT>
   bool pass(uint32_t r, const RowT& row) const {
-    if (r == chosen) return false;
-    if (row.pieceIndex == piece && (pieceFull || (branchIsPiece && row.orderKey <= orderKey))) return false;
-    return !rangeActive || row.rangeWeight <= rangeRemaining;
+    const bool samePieceBarred =
+        (row.pieceIndex == piece) & (pieceFull | (branchIsPiece & (row.orderKey <= orderKey)));
+    return (r != chosen) & !samePieceBarred & (!rangeActive | (row.rangeWeight <= rangeRemaining));
   }
 };
 
-/* The integer tests as the vector kernels take them. */
-auto passing(const rowTests& t) {
-  return [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
-}
-
-/* Writes every row that passed the integer tests behind `to` and counts
- * only those that pass the bit test too: no branch and no call per row.
+/* Where a filter puts only the rows it keeps. Every row is written and
+ * only the kept ones counted: no branch and no call per row.
  */
-auto keepDisjoint(uint32_t* to, size_t& kept) {
-  return [to, &kept](uint32_t r, bool disjoint) {
-    to[kept] = r;
-    kept += disjoint;
-  };
-}
+struct keptRows {
+  uint32_t* kept;
+  size_t numKept = 0;
 
-/* Appends to `out` what kernel(keep) keeps of at most `most` rows: room for
- * all of them is made in advance.
+  void operator()(uint32_t r, bool disjoint) {
+    kept[numKept] = r;
+    numKept += disjoint;
+  }
+};
+
+/* Where a filter puts the rows it keeps and, apart, those it drops; every
+ * row goes to both lists and is counted in one.
  */
-template <class Kernel>
-void appendKept(std::vector<uint32_t>& out, size_t most, Kernel kernel) {
+struct splitRows {
+  uint32_t* kept;
+  uint32_t* dropped;
+  size_t numKept = 0;
+  size_t numDropped = 0;
+
+  void operator()(uint32_t r, bool disjoint) {
+    kept[numKept] = r;
+    dropped[numDropped] = r;
+    numKept += disjoint;
+    numDropped += !disjoint;
+  }
+};
+
+/* Appends to `out` the rows of `active` that filter(pass, keep) keeps, and
+ * replaces `dropped`, when given, with the others; room for every row is
+ * made in advance.
+ */
+template <class Filter>
+void appendKept(const rowTests& t, size_t most, std::vector<uint32_t>& out, std::vector<uint32_t>* dropped,
+                Filter filter) {
   const size_t base = out.size();
   out.resize(base + most);
-  size_t kept = 0;
-  kernel(keepDisjoint(out.data() + base, kept));
-  out.resize(base + kept);
+  auto run = [&](auto& sink) {
+    filter([&t](uint32_t r, const auto& row) { return t.pass(r, row); },
+           [&sink](uint32_t r, bool kept) { sink(r, kept); });
+    out.resize(base + sink.numKept);
+  };
+  if (dropped == nullptr) {
+    keptRows sink{out.data() + base};
+    run(sink);
+  } else {
+    dropped->resize(most);
+    splitRows sink{out.data() + base, dropped->data()};
+    run(sink);
+    dropped->resize(sink.numDropped);
+  }
 }
 
 constexpr uint32_t NO_SCORE = std::numeric_limits<uint32_t>::max();
@@ -137,29 +167,31 @@ uint32_t SimdHuangCover<B>::searchDepthBound() const {
 template <class B>
 void SimdHuangCover<B>::filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                                    uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey,
-                                   bool rangeActive, uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+                                   bool rangeActive, uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                                   std::vector<uint32_t>* dropped) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     if (use_avx512)
       return filterRowsAvx512(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive,
-                              rangeRemaining, out);
+                              rangeRemaining, out, dropped);
   }
   if (use_avx2)
     return filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive,
-                          rangeRemaining, out);
+                          rangeRemaining, out, dropped);
   filterRowsScalar(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
-                   out);
+                   out, dropped);
 }
 
 template <class B>
 void SimdHuangCover<B>::filterRowsScalar(const std::vector<uint32_t>& active, uint32_t chosen,
                                          const BitsetType& mask, uint32_t piece, bool pieceFull,
                                          bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                                         uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+                                         uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                                         std::vector<uint32_t>* dropped) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  appendKept(out, active.size(), [&](auto keep) {
+  appendKept(t, active.size(), out, dropped, [&](auto pass, auto keep) {
     for (uint32_t r : active) {
       const Row& row = rows[r];
-      if (t.pass(r, row)) keep(r, is_disjoint_scalar(row.bits, mask));
+      keep(r, pass(r, row) && is_disjoint_scalar(row.bits, mask));
     }
   });
 }
@@ -168,24 +200,25 @@ template <class B>
 void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint32_t chosen,
                                        const BitsetType& mask, uint32_t piece, bool pieceFull, bool branchIsPiece,
                                        uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
-                                       std::vector<uint32_t>& out) const {
+                                       std::vector<uint32_t>& out, std::vector<uint32_t>* dropped) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  appendKept(out, active.size(),
-             [&](auto keep) { filterDisjointAvx2(rows.data(), active, mask, passing(t), keep); });
+  appendKept(t, active.size(), out, dropped,
+             [&](auto pass, auto keep) { filterDisjointAvx2(rows.data(), active, mask, pass, keep); });
 }
 
 template <class B>
 void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, uint32_t chosen,
                                          const BitsetType& mask, uint32_t piece, bool pieceFull,
                                          bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                                         uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+                                         uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                                         std::vector<uint32_t>* dropped) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-    appendKept(out, active.size(),
-               [&](auto keep) { filterDisjointAvx512(rows.data(), active, mask, passing(t), keep); });
+    appendKept(t, active.size(), out, dropped,
+               [&](auto pass, auto keep) { filterDisjointAvx512(rows.data(), active, mask, pass, keep); });
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
-                   out);
+                   out, dropped);
   }
 }
 
@@ -248,11 +281,17 @@ bool SimdHuangCover<B>::solutionFound(const SearchContext& ctx) const {
 template <class B>
 void SimdHuangCover<B>::sumAvailable(const std::vector<uint32_t>& list, SearchContext& ctx) const {
   std::fill(ctx.available.begin(), ctx.available.end(), 0);
+  addEntries<1>(list, ctx.available);
+}
+
+template <class B>
+template <int sign>
+void SimdHuangCover<B>::addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const {
   const uint32_t* starts = entry_starts.data();
   const ColumnAmount* entries = flat_entries.data();
-  uint32_t* available = ctx.available.data();
+  uint32_t* sum = sums.data();
   for (uint32_t r : list)
-    for (uint32_t i = starts[r]; i < starts[r + 1]; i++) available[entries[i].column] += entries[i].amount;
+    for (uint32_t i = starts[r]; i < starts[r + 1]; i++) sum[entries[i].column] += sign * entries[i].amount;
 }
 
 template <class B>
@@ -326,12 +365,19 @@ void SimdHuangCover<B>::nextList(unsigned depth, uint32_t r, bool branchIsPieceC
   std::vector<uint32_t>& out = ctx.scratch_active_rows[depth + 1];
   out.clear();
   filterRows(ctx.scratch_active_rows[depth], r, row.bits, row.pieceIndex, pieceFull,
-             !pieceFull && branchIsPieceColumn, row.orderKey, has_range, rangeRemaining, out);
+             !pieceFull && branchIsPieceColumn, row.orderKey, has_range, rangeRemaining, out, &ctx.dropped);
 }
 
 template <class B>
 void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallback& callback,
                                const std::stop_token& stop, std::atomic<uint64_t>& counter) const {
+  sumAvailable(ctx.scratch_active_rows[depth], ctx);
+  searchNode(depth, ctx, callback, stop, counter);
+}
+
+template <class B>
+void SimdHuangCover<B>::searchNode(unsigned depth, SearchContext& ctx, SolutionCallback& callback,
+                                   const std::stop_token& stop, std::atomic<uint64_t>& counter) const {
   if (stop.stop_requested()) return;
   if (++ctx.iterations - ctx.flushed_iterations >= assembler_c::engineFlushBatch) {
     counter.fetch_add(assembler_c::engineFlushBatch);
@@ -344,18 +390,33 @@ void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallb
     return;
   }
 
-  const std::vector<uint32_t>& list = ctx.scratch_active_rows[depth];
-  if (list.empty()) return;
-  sumAvailable(list, ctx);
+  if (ctx.scratch_active_rows[depth].empty()) return;
   if (holeColumns.size() > holes && emptyHoles(ctx, true) > holes) return;
   uint32_t col;
   if (!chooseSearchColumn(ctx, col) || col == 0) return;
   zx_assert(depth + 1 < ctx.scratch_active_rows.size());
 
+  if (ctx.parent_available.size() <= depth) ctx.parent_available.resize(depth + size_t(1));
+  ctx.parent_available[depth] = ctx.available;
   forEachBranch(depth, col, ctx, [&] {
-    search(depth + 1, ctx, callback, stop, counter);
+    deriveAvailable(depth, ctx);
+    searchNode(depth + 1, ctx, callback, stop, counter);
     return !stop.stop_requested();
   });
+}
+
+template <class B>
+void SimdHuangCover<B>::deriveAvailable(unsigned depth, SearchContext& ctx) const {
+  const std::vector<uint32_t>& kept = ctx.scratch_active_rows[depth + 1];
+  if (kept.empty()) return;  // the search reads no sums below an empty list
+  // The parent's sums less the dropped rows are the kept rows' sums: the
+  // shorter of the two lists is walked.
+  if (ctx.dropped.size() < kept.size()) {
+    ctx.available = ctx.parent_available[depth];
+    addEntries<-1>(ctx.dropped, ctx.available);
+  } else {
+    sumAvailable(kept, ctx);
+  }
 }
 
 template <class B>
@@ -416,6 +477,8 @@ void SimdHuangCover<B>::dropUnreadLists(SubtreeTask& task) {
     std::vector<uint32_t>().swap(task.ctx.scratch_active_rows[d]);
   for (size_t d = task.depth + size_t(1); d < task.ctx.scratch_active_rows.size(); d++)
     std::vector<uint32_t>().swap(task.ctx.scratch_active_rows[d]);
+  std::vector<uint32_t>().swap(task.ctx.dropped);
+  std::vector<std::vector<uint32_t>>().swap(task.ctx.parent_available);
 }
 
 template <class B>

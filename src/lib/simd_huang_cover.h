@@ -99,6 +99,11 @@ public:
     std::vector<std::vector<uint32_t>> scratch_active_rows;
     std::vector<uint32_t> solution;
     std::vector<uint32_t> available;
+    // Per depth, the sums of that depth's list while its branches run: each
+    // child's sums are derived from them. Scratch, as is `dropped`: the rows
+    // the last filter did not keep.
+    std::vector<std::vector<uint32_t>> parent_available;
+    std::vector<uint32_t> dropped;
     uint64_t iterations = 0;
     uint64_t flushed_iterations = 0;
   };
@@ -171,18 +176,22 @@ public:
   static void flushIterations(SearchContext& ctx, std::atomic<uint64_t>& counter);
 
   /* Appends to `out`, in the order of `active`, the rows that can follow the
-   * chosen one. The three forms give the same list.
+   * chosen one, and replaces `dropped`, when given, with the others. The
+   * three forms give the same lists.
    */
   void filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask, uint32_t piece,
                   bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                  uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                  uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                        std::vector<uint32_t>* dropped = nullptr) const;
   void filterRowsAvx2(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                       uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                      uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                      uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                        std::vector<uint32_t>* dropped = nullptr) const;
   /* Width 4 has no 512-bit form: it forwards to the 256-bit one. */
   void filterRowsAvx512(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                         uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                        uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                        uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                        std::vector<uint32_t>* dropped = nullptr) const;
 
   /* Subtree tasks. */
   void generateTasks(uint32_t wanted, std::vector<SubtreeTask>& tasks) const;
@@ -192,12 +201,21 @@ public:
 private:
   void filterRowsScalar(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                         uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                        uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                        uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                        std::vector<uint32_t>* dropped = nullptr) const;
 
   /* A context sized for this engine whose root list holds every row. */
   void rootContext(SearchContext& ctx) const;
   bool solutionFound(const SearchContext& ctx) const;
   void sumAvailable(const std::vector<uint32_t>& list, SearchContext& ctx) const;
+  /* Adds sign times each listed row's amounts to `sums`. */
+  template <int sign>
+  void addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const;
+  /* The sums of list depth + 1, just filtered from list depth. */
+  void deriveAvailable(unsigned depth, SearchContext& ctx) const;
+  /* search() below its entry: ctx.available already holds the sums of list depth. */
+  void searchNode(unsigned depth, SearchContext& ctx, SolutionCallback& callback, const std::stop_token& stop,
+                  std::atomic<uint64_t>& counter) const;
   uint32_t emptyHoles(const SearchContext& ctx, bool countAvailable) const;
   /* The column the search branches on; false when the node is a dead end. */
   bool chooseSearchColumn(const SearchContext& ctx, uint32_t& chosen) const;

@@ -12,6 +12,34 @@ namespace {
 // Every row passes to the bit test: the engine has no other test.
 constexpr auto anyRow = [](unsigned, const auto&) { return true; };
 
+/* Where a filter puts the rows it keeps. Every index is written and only
+ * the kept ones counted: no branch and no call per row.
+ */
+struct keptRows {
+  unsigned* kept;
+  size_t numKept = 0;
+
+  void operator()(unsigned r, bool disjoint) {
+    kept[numKept] = r;
+    numKept += disjoint;
+  }
+};
+
+/* Where a filter puts the rows it keeps and, apart, those it drops. */
+struct keptAndDropped {
+  unsigned* kept;
+  unsigned* dropped;
+  size_t numKept = 0;
+  size_t numDropped = 0;
+
+  void operator()(unsigned r, bool disjoint) {
+    kept[numKept] = r;
+    dropped[numDropped] = r;
+    numKept += disjoint;
+    numDropped += !disjoint;
+  }
+};
+
 }  // namespace
 
 template <class BitsetType>
@@ -251,31 +279,23 @@ void SimdExactCover<BitsetType>::withFilterForm(Form form) const {
 
 template <class BitsetType>
 template <typename SimdExactCover<BitsetType>::FilterForm form, class Keep>
-void SimdExactCover<BitsetType>::testRows(const std::vector<unsigned>& candidates, const BitsetType& mask,
+Keep SimdExactCover<BitsetType>::testRows(const std::vector<unsigned>& candidates, const BitsetType& mask,
                                           Keep keep) const {
   if constexpr (form == FilterForm::avx512)
-    filterDisjointAvx512(rows.data(), candidates, mask, anyRow, keep);
+    return filterDisjointAvx512(rows.data(), candidates, mask, anyRow, keep);
   else if constexpr (form == FilterForm::avx2)
-    filterDisjointAvx2(rows.data(), candidates, mask, anyRow, keep);
-  else
-    for (unsigned r : candidates) keep(r, is_disjoint_scalar(mask, rows[r].bits));
+    return filterDisjointAvx2(rows.data(), candidates, mask, anyRow, keep);
+  for (unsigned r : candidates) keep(r, is_disjoint_scalar(mask, rows[r].bits));
+  return keep;
 }
 
 template <class BitsetType>
 template <typename SimdExactCover<BitsetType>::FilterForm form>
 void SimdExactCover<BitsetType>::appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
                                             std::vector<unsigned>& out) const {
-  // Room is made in advance and every index written, only the kept ones
-  // counted: no branch and no call per kept index.
   const size_t base = out.size();
   out.resize(base + candidates.size());
-  unsigned* to = out.data() + base;
-  size_t kept = 0;
-  testRows<form>(candidates, mask, [&](unsigned r, bool disjoint) {
-    to[kept] = r;
-    kept += disjoint;
-  });
-  out.resize(base + kept);
+  out.resize(base + testRows<form>(candidates, mask, keptRows{out.data() + base}).numKept);
 }
 
 template <class BitsetType>
@@ -284,17 +304,9 @@ void SimdExactCover<BitsetType>::splitRows(const std::vector<unsigned>& candidat
                                            std::vector<unsigned>& kept, std::vector<unsigned>& dropped) const {
   kept.resize(candidates.size());
   dropped.resize(candidates.size());
-  unsigned* toKept = kept.data();
-  unsigned* toDropped = dropped.data();
-  size_t numKept = 0, numDropped = 0;
-  testRows<form>(candidates, mask, [&](unsigned r, bool disjoint) {
-    toKept[numKept] = r;
-    toDropped[numDropped] = r;
-    numKept += disjoint;
-    numDropped += !disjoint;
-  });
-  kept.resize(numKept);
-  dropped.resize(numDropped);
+  const keptAndDropped split = testRows<form>(candidates, mask, keptAndDropped{kept.data(), dropped.data()});
+  kept.resize(split.numKept);
+  dropped.resize(split.numDropped);
 }
 
 template <class BitsetType>

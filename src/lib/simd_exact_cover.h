@@ -136,10 +136,10 @@ private:
   template <class Form>
   void withFilterForm(Form form) const;
   /* Tells keep(r, disjoint), for every candidate r in order, whether its
-   * bits miss every bit of the mask.
+   * bits miss every bit of the mask; returns keep.
    */
   template <FilterForm form, class Keep>
-  void testRows(const std::vector<unsigned>& candidates, const BitsetType& mask, Keep keep) const;
+  Keep testRows(const std::vector<unsigned>& candidates, const BitsetType& mask, Keep keep) const;
   /* filterRows in the given form. */
   template <FilterForm form>
   void appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,

@@ -49,7 +49,7 @@ struct keptRows {
 /* Where a filter puts the rows it keeps and, apart, those it drops; every
  * row goes to both lists and is counted in one.
  */
-struct splitRows {
+struct keptAndDropped {
   uint32_t* kept;
   uint32_t* dropped;
   size_t numKept = 0;
@@ -65,26 +65,21 @@ struct splitRows {
 
 /* Appends to `out` the rows of `active` that filter(pass, keep) keeps, and
  * replaces `dropped`, when given, with the others; room for every row is
- * made in advance.
+ * made in advance. The filter returns its keep.
  */
 template <class Filter>
 void appendKept(const rowTests& t, size_t most, std::vector<uint32_t>& out, std::vector<uint32_t>* dropped,
                 Filter filter) {
   const size_t base = out.size();
   out.resize(base + most);
-  auto run = [&](auto& sink) {
-    filter([&t](uint32_t r, const auto& row) { return t.pass(r, row); },
-           [&sink](uint32_t r, bool kept) { sink(r, kept); });
-    out.resize(base + sink.numKept);
-  };
+  auto pass = [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
   if (dropped == nullptr) {
-    keptRows sink{out.data() + base};
-    run(sink);
+    out.resize(base + filter(pass, keptRows{out.data() + base}).numKept);
   } else {
     dropped->resize(most);
-    splitRows sink{out.data() + base, dropped->data()};
-    run(sink);
-    dropped->resize(sink.numDropped);
+    const keptAndDropped split = filter(pass, keptAndDropped{out.data() + base, dropped->data()});
+    out.resize(base + split.numKept);
+    dropped->resize(split.numDropped);
   }
 }
 
@@ -193,6 +188,7 @@ void SimdHuangCover<B>::filterRowsScalar(const std::vector<uint32_t>& active, ui
       const Row& row = rows[r];
       keep(r, pass(r, row) && is_disjoint_scalar(row.bits, mask));
     }
+    return keep;
   });
 }
 
@@ -203,7 +199,7 @@ void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint
                                        std::vector<uint32_t>& out, std::vector<uint32_t>* dropped) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
   appendKept(t, active.size(), out, dropped,
-             [&](auto pass, auto keep) { filterDisjointAvx2(rows.data(), active, mask, pass, keep); });
+             [&](auto pass, auto keep) { return filterDisjointAvx2(rows.data(), active, mask, pass, keep); });
 }
 
 template <class B>
@@ -215,7 +211,7 @@ void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, ui
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
     appendKept(t, active.size(), out, dropped,
-               [&](auto pass, auto keep) { filterDisjointAvx512(rows.data(), active, mask, pass, keep); });
+               [&](auto pass, auto keep) { return filterDisjointAvx512(rows.data(), active, mask, pass, keep); });
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
                    out, dropped);

@@ -57,15 +57,22 @@ void SimdExactCover<BitsetType>::setRequiredColumn(unsigned col) {
   zx_assert(col < BitsetType::NUM_WORDS * 64);
   if (required_columns.test(col)) return;
   required_columns.set(col);
+  if (!required_list.empty() && col < required_list.back()) required_ascending = false;
   required_list.push_back(col);
+  listed_required.set(col);
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::setRequiredColumns(const BitsetType& columns) {
   required_columns = columns;
   required_list.clear();
+  listed_required = BitsetType();
   for (unsigned bit = 0; bit < num_columns; bit++)
-    if (required_columns.test(bit)) required_list.push_back(bit);
+    if (required_columns.test(bit)) {
+      required_list.push_back(bit);
+      listed_required.set(bit);
+    }
+  required_ascending = true;
 }
 
 template <class BitsetType>
@@ -223,18 +230,31 @@ bool SimdExactCover<BitsetType>::tooManyHoles(const BitsetType& covered,
 template <class BitsetType>
 bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered,
                                               const std::vector<uint32_t>& counts, unsigned& chosen) const {
-  bool found = false;
+  bool found = false, dead = false;
   uint32_t best = 0;
-  for (unsigned c : required_list) {
-    if (covered.test(c)) continue;
+  // Answers whether the walk goes on.
+  auto consider = [&](unsigned c) {
     const uint32_t count = counts[c];
-    if (count == 0) return false;
+    if (count == 0) {
+      dead = true;
+      return false;
+    }
     if (!found || count < best) {
       found = true;
       best = count;
       chosen = c;
-      if (count == 1) break;
+      if (count == 1) return false;
     }
+    return true;
+  };
+  if (required_ascending) {
+    // The list's own order is ascending: its open columns are the set bits.
+    for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++)
+      for (uint64_t open = listed_required.words[w] & ~covered.words[w]; open != 0; open &= open - 1)
+        if (!consider(w * 64 + __builtin_ctzll(open))) return !dead;
+  } else {
+    for (unsigned c : required_list)
+      if (!covered.test(c) && !consider(c)) return !dead;
   }
   return found;
 }

@@ -79,6 +79,10 @@ public:
   uint32_t allowed_holes;
   std::vector<Row> rows;
   std::vector<uint32_t> required_list;
+  // The columns of required_list as bits, and whether the list ascends: the
+  // column choice then walks the bits instead of the list.
+  BitsetType listed_required;
+  bool required_ascending = true;
   std::unordered_map<uint32_t, uint32_t> node_rows;
   // Every row's columns back to back, row r's from column_starts[r] to
   // column_starts[r + 1]: the counts read them without a pointer per row.

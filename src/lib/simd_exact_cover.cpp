@@ -12,34 +12,6 @@ namespace {
 // Every row passes to the bit test: the engine has no other test.
 constexpr auto anyRow = [](unsigned, const auto&) { return true; };
 
-/* Where a filter puts the rows it keeps. Every index is written and only
- * the kept ones counted: no branch and no call per row.
- */
-struct keptRows {
-  unsigned* kept;
-  size_t numKept = 0;
-
-  void operator()(unsigned r, bool disjoint) {
-    kept[numKept] = r;
-    numKept += disjoint;
-  }
-};
-
-/* Where a filter puts the rows it keeps and, apart, those it drops. */
-struct keptAndDropped {
-  unsigned* kept;
-  unsigned* dropped;
-  size_t numKept = 0;
-  size_t numDropped = 0;
-
-  void operator()(unsigned r, bool disjoint) {
-    kept[numKept] = r;
-    dropped[numDropped] = r;
-    numKept += disjoint;
-    numDropped += !disjoint;
-  }
-};
-
 }  // namespace
 
 template <class BitsetType>
@@ -315,7 +287,7 @@ void SimdExactCover<BitsetType>::appendKept(const std::vector<unsigned>& candida
                                             std::vector<unsigned>& out) const {
   const size_t base = out.size();
   out.resize(base + candidates.size());
-  out.resize(base + testRows<form>(candidates, mask, keptRows{out.data() + base}).numKept);
+  out.resize(base + testRows<form>(candidates, mask, KeptRows{out.data() + base}).numKept);
 }
 
 template <class BitsetType>
@@ -324,7 +296,8 @@ void SimdExactCover<BitsetType>::splitRows(const std::vector<unsigned>& candidat
                                            std::vector<unsigned>& kept, std::vector<unsigned>& dropped) const {
   kept.resize(candidates.size());
   dropped.resize(candidates.size());
-  const keptAndDropped split = testRows<form>(candidates, mask, keptAndDropped{kept.data(), dropped.data()});
+  const KeptAndDroppedRows split =
+      testRows<form>(candidates, mask, KeptAndDroppedRows{kept.data(), dropped.data()});
   kept.resize(split.numKept);
   dropped.resize(split.numDropped);
 }

@@ -3,6 +3,7 @@
 
 #include "simd_bitset.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <immintrin.h>
 #include <vector>
@@ -16,6 +17,34 @@
 // the kernel, so a test that always passes costs nothing; a row that fails it
 // has its bits tested all the same, which costs less than a branch. `keep` is
 // taken and returned by value, so that what it counts stays in registers.
+
+/* A keep that writes every index behind `kept` and counts only the kept
+ * ones: no branch and no call per row.
+ */
+struct KeptRows {
+  uint32_t* kept;
+  size_t numKept = 0;
+
+  void operator()(uint32_t r, bool keep) {
+    kept[numKept] = r;
+    numKept += keep;
+  }
+};
+
+/* A keep that also lists, apart, the rows it does not keep. */
+struct KeptAndDroppedRows {
+  uint32_t* kept;
+  uint32_t* dropped;
+  size_t numKept = 0;
+  size_t numDropped = 0;
+
+  void operator()(uint32_t r, bool keep) {
+    kept[numKept] = r;
+    dropped[numDropped] = r;
+    numKept += keep;
+    numDropped += !keep;
+  }
+};
 
 template <unsigned N, class RowT, class Index, class Pass, class Keep>
 __attribute__((target("avx2"))) Keep filterDisjointAvx2(const RowT* rows, const std::vector<Index>& candidates,

@@ -33,36 +33,6 @@ struct rowTests {
   }
 };
 
-/* Where a filter puts only the rows it keeps. Every row is written and
- * only the kept ones counted: no branch and no call per row.
- */
-struct keptRows {
-  uint32_t* kept;
-  size_t numKept = 0;
-
-  void operator()(uint32_t r, bool disjoint) {
-    kept[numKept] = r;
-    numKept += disjoint;
-  }
-};
-
-/* Where a filter puts the rows it keeps and, apart, those it drops; every
- * row goes to both lists and is counted in one.
- */
-struct keptAndDropped {
-  uint32_t* kept;
-  uint32_t* dropped;
-  size_t numKept = 0;
-  size_t numDropped = 0;
-
-  void operator()(uint32_t r, bool disjoint) {
-    kept[numKept] = r;
-    dropped[numDropped] = r;
-    numKept += disjoint;
-    numDropped += !disjoint;
-  }
-};
-
 /* Appends to `out` the rows of `active` that filter(pass, keep) keeps, and
  * replaces `dropped`, when given, with the others; room for every row is
  * made in advance. The filter returns its keep.
@@ -74,10 +44,10 @@ void appendKept(const rowTests& t, size_t most, std::vector<uint32_t>& out, std:
   out.resize(base + most);
   auto pass = [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
   if (dropped == nullptr) {
-    out.resize(base + filter(pass, keptRows{out.data() + base}).numKept);
+    out.resize(base + filter(pass, KeptRows{out.data() + base}).numKept);
   } else {
     dropped->resize(most);
-    const keptAndDropped split = filter(pass, keptAndDropped{out.data() + base, dropped->data()});
+    const KeptAndDroppedRows split = filter(pass, KeptAndDroppedRows{out.data() + base, dropped->data()});
     out.resize(base + split.numKept);
     dropped->resize(split.numDropped);
   }

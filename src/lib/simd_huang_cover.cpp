@@ -35,14 +35,15 @@ struct rowTests {
 
 /* Appends to `out` the rows of `active` that filter(pass, keep) keeps, and
  * replaces `dropped`, when given, with the others; room for every row is
- * made in advance. The filter returns its keep.
+ * made in advance. The filter returns its keep; the integer tests read the
+ * rows' keys.
  */
-template <class Filter>
-void appendKept(const rowTests& t, size_t most, std::vector<uint32_t>& out, std::vector<uint32_t>* dropped,
-                Filter filter) {
+template <class Key, class Filter>
+void appendKept(const rowTests& t, const Key* keys, size_t most, std::vector<uint32_t>& out,
+                std::vector<uint32_t>* dropped, Filter filter) {
   const size_t base = out.size();
   out.resize(base + most);
-  auto pass = [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
+  auto pass = [&t, keys](uint32_t r, const auto&) { return t.pass(r, keys[r]); };
   if (dropped == nullptr) {
     out.resize(base + filter(pass, KeptRows{out.data() + base}).numKept);
   } else {
@@ -108,6 +109,7 @@ uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t 
   node_rows[node] = index;
   rows.push_back(std::move(row));
   for (size_t i = 0; i < columns.size(); i++) flat_entries.push_back(ColumnAmount{columns[i], amounts[i]});
+  filter_keys.push_back(FilterKey{pieceIndex, orderKey, rangeWeight});
   entry_starts.push_back(flat_entries.size());
   return index;
 }
@@ -153,7 +155,7 @@ void SimdHuangCover<B>::filterRowsScalar(const std::vector<uint32_t>& active, ui
                                          uint32_t rangeRemaining, std::vector<uint32_t>& out,
                                          std::vector<uint32_t>* dropped) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  appendKept(t, active.size(), out, dropped, [&](auto pass, auto keep) {
+  appendKept(t, filter_keys.data(), active.size(), out, dropped, [&](auto pass, auto keep) {
     for (uint32_t r : active) {
       const Row& row = rows[r];
       keep(r, pass(r, row) && is_disjoint_scalar(row.bits, mask));
@@ -168,7 +170,7 @@ void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint
                                        uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
                                        std::vector<uint32_t>& out, std::vector<uint32_t>* dropped) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  appendKept(t, active.size(), out, dropped,
+  appendKept(t, filter_keys.data(), active.size(), out, dropped,
              [&](auto pass, auto keep) { return filterDisjointAvx2(rows.data(), active, mask, pass, keep); });
 }
 
@@ -180,7 +182,7 @@ void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, ui
                                          std::vector<uint32_t>* dropped) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-    appendKept(t, active.size(), out, dropped,
+    appendKept(t, filter_keys.data(), active.size(), out, dropped,
                [&](auto pass, auto keep) { return filterDisjointAvx512(rows.data(), active, mask, pass, keep); });
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,

@@ -136,6 +136,15 @@ public:
   };
   std::vector<ColumnAmount> flat_entries;
   std::vector<uint32_t> entry_starts{0};
+  /* What the row filter's integer tests read of each row, packed: the rows
+   * themselves hold these past their bits, on a second cache line.
+   */
+  struct FilterKey {
+    uint32_t pieceIndex;
+    uint32_t orderKey;
+    uint32_t rangeWeight;
+  };
+  std::vector<FilterKey> filter_keys;
   bool use_avx2;
   bool use_avx512;
   uint64_t task_memory_budget;

@@ -152,8 +152,12 @@ void SimdExactCover<BitsetType>::addCounts(const std::vector<unsigned>& list,
   const uint32_t* starts = column_starts.data();
   const uint32_t* columns = flat_columns.data();
   uint32_t* count = counts.data();
-  for (unsigned r : list)
-    for (uint32_t i = starts[r]; i < starts[r + 1]; i++) count[columns[i]] += step;
+  for (unsigned r : list) {
+    // Bounds in locals: the counts could alias them, and would force a reload per column.
+    const uint32_t* column = columns + starts[r];
+    const uint32_t* end = columns + starts[r + 1];
+    for (; column != end; column++) count[*column] += step;
+  }
 }
 
 template <class BitsetType>

@@ -255,11 +255,17 @@ void SimdHuangCover<B>::sumAvailable(const std::vector<uint32_t>& list, SearchCo
 template <class B>
 template <int sign>
 void SimdHuangCover<B>::addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const {
-  const uint32_t* starts = entry_starts.data();
-  const ColumnAmount* entries = flat_entries.data();
   uint32_t* sum = sums.data();
-  for (uint32_t r : list)
-    for (uint32_t i = starts[r]; i < starts[r + 1]; i++) sum[entries[i].column] += sign * entries[i].amount;
+  for (uint32_t r : list) addRowEntries<sign>(r, sum);
+}
+
+template <class B>
+template <int sign>
+void SimdHuangCover<B>::addRowEntries(uint32_t r, uint32_t* sums) const {
+  // Bounds in locals: the sums could alias them, and would force a reload per entry.
+  const ColumnAmount* entry = flat_entries.data() + entry_starts[r];
+  const ColumnAmount* end = flat_entries.data() + entry_starts[r + 1];
+  for (; entry != end; entry++) sums[entry->column] += sign * entry->amount;
 }
 
 template <class B>
@@ -312,17 +318,17 @@ bool SimdHuangCover<B>::rowFitsMaximums(const Row& row, const SearchContext& ctx
 }
 
 template <class B>
-void SimdHuangCover<B>::chooseRow(const Row& row, SearchContext& ctx) const {
-  ctx.covered |= row.bits;
-  for (size_t i = 0; i < row.columns.size(); i++) ctx.counts[row.columns[i]] += row.amounts[i];
-  ctx.solution.push_back(row.node);
+void SimdHuangCover<B>::chooseRow(uint32_t r, SearchContext& ctx) const {
+  ctx.covered |= rows[r].bits;
+  addRowEntries<1>(r, ctx.counts.data());
+  ctx.solution.push_back(rows[r].node);
 }
 
 template <class B>
-void SimdHuangCover<B>::unchooseRow(const Row& row, SearchContext& ctx) const {
+void SimdHuangCover<B>::unchooseRow(uint32_t r, SearchContext& ctx) const {
   ctx.solution.pop_back();
-  for (size_t i = 0; i < row.columns.size(); i++) ctx.counts[row.columns[i]] -= row.amounts[i];
-  ctx.covered ^= row.bits;
+  addRowEntries<-1>(r, ctx.counts.data());
+  ctx.covered ^= rows[r].bits;
 }
 
 template <class B>
@@ -394,10 +400,10 @@ void SimdHuangCover<B>::forEachBranch(unsigned depth, uint32_t col, SearchContex
   for (uint32_t r : ctx.scratch_active_rows[depth]) {
     const Row& row = rows[r];
     if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
-    chooseRow(row, ctx);
+    chooseRow(r, ctx);
     nextList(depth, r, branchIsPieceColumn, ctx);
     const bool goOn = descend();
-    unchooseRow(row, ctx);
+    unchooseRow(r, ctx);
     if (!goOn) return;
   }
 }
@@ -512,7 +518,7 @@ bool SimdHuangCover<B>::replayPrefix(const std::vector<uint32_t>& prefix, Search
     const Row& row = rows[r];
     if (!is_disjoint_scalar(row.bits, ctx.covered) || !rowFitsMaximums(row, ctx)) return false;
     if (i + 1 >= ctx.scratch_active_rows.size()) return false;
-    chooseRow(row, ctx);
+    chooseRow(r, ctx);
     nextList(unsigned(i), r, false, ctx);
   }
   return true;

@@ -220,6 +220,8 @@ private:
   /* Adds sign times each listed row's amounts to `sums`. */
   template <int sign>
   void addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const;
+  template <int sign>
+  void addRowEntries(uint32_t r, uint32_t* sums) const;
   /* The sums of list depth + 1, just filtered from list depth. */
   void deriveAvailable(unsigned depth, SearchContext& ctx) const;
   /* search() below its entry: ctx.available already holds the sums of list depth. */
@@ -234,8 +236,8 @@ private:
   bool chooseTaskColumn(const SearchContext& ctx, uint32_t& chosen) const;
   bool rowQualifies(const Row& row, uint32_t col) const;
   bool rowFitsMaximums(const Row& row, const SearchContext& ctx) const;
-  void chooseRow(const Row& row, SearchContext& ctx) const;
-  void unchooseRow(const Row& row, SearchContext& ctx) const;
+  void chooseRow(uint32_t r, SearchContext& ctx) const;
+  void unchooseRow(uint32_t r, SearchContext& ctx) const;
   /* Builds list depth + 1 for the row at index r, chosen at depth. */
   void nextList(unsigned depth, uint32_t r, bool branchIsPieceColumn, SearchContext& ctx) const;
   /* Chooses in turn each row of list depth that can cover col, builds the

@@ -191,11 +191,11 @@ public:
   void filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask, uint32_t piece,
                   bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
                   uint32_t rangeRemaining, std::vector<uint32_t>& out,
-                        std::vector<uint32_t>* dropped = nullptr) const;
+                  std::vector<uint32_t>* dropped = nullptr) const;
   void filterRowsAvx2(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                       uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
                       uint32_t rangeRemaining, std::vector<uint32_t>& out,
-                        std::vector<uint32_t>* dropped = nullptr) const;
+                      std::vector<uint32_t>* dropped = nullptr) const;
   /* Width 4 has no 512-bit form: it forwards to the 256-bit one. */
   void filterRowsAvx512(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                         uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,

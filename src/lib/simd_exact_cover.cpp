@@ -5,6 +5,7 @@
 #include "vector_kernels.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace {
 
@@ -28,15 +29,22 @@ void SimdExactCover<BitsetType>::setRequiredColumn(unsigned col) {
   zx_assert(col < BitsetType::NUM_WORDS * 64);
   if (required_columns.test(col)) return;
   required_columns.set(col);
+  if (!required_list.empty() && col < required_list.back()) required_ascending = false;
   required_list.push_back(col);
+  listed_required.set(col);
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::setRequiredColumns(const BitsetType& columns) {
   required_columns = columns;
   required_list.clear();
+  listed_required = BitsetType();
   for (unsigned bit = 0; bit < num_columns; bit++)
-    if (required_columns.test(bit)) required_list.push_back(bit);
+    if (required_columns.test(bit)) {
+      required_list.push_back(bit);
+      listed_required.set(bit);
+    }
+  required_ascending = true;
 }
 
 template <class BitsetType>
@@ -68,6 +76,8 @@ uint32_t SimdExactCover<BitsetType>::addRow(unsigned id, unsigned piece,
   row.columns = columns;
   const uint32_t index = rows.size();
   rows.push_back(std::move(row));
+  flat_columns.insert(flat_columns.end(), columns.begin(), columns.end());
+  column_starts.push_back(flat_columns.size());
   node_rows[id] = index;
   return index;
 }
@@ -87,10 +97,12 @@ typename SimdExactCover<BitsetType>::SearchContext SimdExactCover<BitsetType>::m
       std::max<std::size_t>(num_pieces + 4, prefixLength + required_list.size() + 2);
   ctx.candidates.resize(levels);
   ctx.solution.assign(num_pieces, 0);
-  ctx.counts.assign(num_columns, 0);
+  ctx.counts.resize(levels);
   std::vector<uint32_t>& root = ctx.candidates[0];
   root.resize(rows.size());
   for (uint32_t r = 0; r < rows.size(); r++) root[r] = r;
+  ctx.counts[0].assign(num_columns, 0);
+  addCounts<1>(root, ctx.counts[0]);
   return ctx;
 }
 
@@ -127,9 +139,41 @@ void SimdExactCover<BitsetType>::placeRow(unsigned depth, const Row& row,
                                           SearchContext& ctx) const {
   if (ctx.solution.size() <= depth) ctx.solution.resize(depth + 1);
   ctx.solution[depth] = row.id;
-  std::vector<uint32_t>& next = ctx.candidates[depth + 1];
-  next.clear();
-  filterRows(ctx.candidates[depth], row.bits, next);
+  withFilterForm([&](auto form) {
+    splitRows<decltype(form)::value>(ctx.candidates[depth], row.bits, ctx.candidates[depth + 1], ctx.dropped);
+  });
+  deriveCounts(depth, ctx);
+}
+
+template <class BitsetType>
+template <int step>
+void SimdExactCover<BitsetType>::addCounts(const std::vector<unsigned>& list,
+                                           std::vector<uint32_t>& counts) const {
+  const uint32_t* starts = column_starts.data();
+  const uint32_t* columns = flat_columns.data();
+  uint32_t* count = counts.data();
+  for (unsigned r : list) {
+    // Bounds in locals: the counts could alias them, and would force a reload per column.
+    const uint32_t* column = columns + starts[r];
+    const uint32_t* end = columns + starts[r + 1];
+    for (; column != end; column++) count[*column] += step;
+  }
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::deriveCounts(unsigned depth, SearchContext& ctx) const {
+  const std::vector<uint32_t>& kept = ctx.candidates[depth + 1];
+  if (kept.empty()) return;  // the search reads no counts below an empty list
+  std::vector<uint32_t>& next = ctx.counts[depth + 1];
+  // The parent's counts less the dropped rows are the kept rows' counts:
+  // the shorter of the two lists is walked.
+  if (ctx.dropped.size() < kept.size()) {
+    next = ctx.counts[depth];
+    addCounts<-1>(ctx.dropped, next);
+  } else {
+    next.assign(num_columns, 0);
+    addCounts<1>(kept, next);
+  }
 }
 
 template <class BitsetType>
@@ -152,28 +196,41 @@ void SimdExactCover<BitsetType>::flushIterations(SearchContext& ctx,
 
 template <class BitsetType>
 bool SimdExactCover<BitsetType>::tooManyHoles(const BitsetType& covered,
-                                              const SearchContext& ctx) const {
+                                              const std::vector<uint32_t>& counts) const {
   unsigned holes = 0;
   for (unsigned c : optional_list)
-    if (!covered.test(c) && ctx.counts[c] == 0 && ++holes > allowed_holes) return true;
+    if (!covered.test(c) && counts[c] == 0 && ++holes > allowed_holes) return true;
   return false;
 }
 
 template <class BitsetType>
-bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered, const SearchContext& ctx,
-                                              unsigned& chosen) const {
-  bool found = false;
+bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered,
+                                              const std::vector<uint32_t>& counts, unsigned& chosen) const {
+  bool found = false, dead = false;
   uint32_t best = 0;
-  for (unsigned c : required_list) {
-    if (covered.test(c)) continue;
-    const uint32_t count = ctx.counts[c];
-    if (count == 0) return false;
+  // Answers whether the walk goes on.
+  auto consider = [&](unsigned c) {
+    const uint32_t count = counts[c];
+    if (count == 0) {
+      dead = true;
+      return false;
+    }
     if (!found || count < best) {
       found = true;
       best = count;
       chosen = c;
-      if (count == 1) break;
+      if (count == 1) return false;
     }
+    return true;
+  };
+  if (required_ascending) {
+    // The list's own order is ascending: its open columns are the set bits.
+    for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++)
+      for (uint64_t open = listed_required.words[w] & ~covered.words[w]; open != 0; open &= open - 1)
+        if (!consider(w * 64 + __builtin_ctzll(open))) return !dead;
+  } else {
+    for (unsigned c : required_list)
+      if (!covered.test(c) && !consider(c)) return !dead;
   }
   return found;
 }
@@ -193,12 +250,10 @@ void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covere
   }
   const std::vector<uint32_t>& candidates = ctx.candidates[depth];
   if (candidates.empty()) return;
-  std::fill(ctx.counts.begin(), ctx.counts.end(), 0);
-  for (uint32_t r : candidates)
-    for (uint32_t c : rows[r].columns) ctx.counts[c]++;
-  if (tooManyHoles(covered, ctx)) return;
+  const std::vector<uint32_t>& counts = ctx.counts[depth];
+  if (tooManyHoles(covered, counts)) return;
   unsigned column;
-  if (!chooseColumn(covered, ctx, column)) return;
+  if (!chooseColumn(covered, counts, column)) return;
   for (uint32_t r : candidates) {
     const Row& row = rows[r];
     if (!row.bits.test(column)) continue;
@@ -209,64 +264,67 @@ void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covere
 }
 
 template <class BitsetType>
-void SimdExactCover<BitsetType>::filterRows(const std::vector<unsigned>& candidates,
-                                            const BitsetType& mask,
-                                            std::vector<unsigned>& out) const {
+template <class Form>
+void SimdExactCover<BitsetType>::withFilterForm(Form form) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
-    if (use_avx512) return filterRowsAvx512(candidates, mask, out);
+    if (use_avx512) return form(std::integral_constant<FilterForm, FilterForm::avx512>());
   }
-  if (use_avx2) return filterRowsAvx2(candidates, mask, out);
-  filterRowsScalar(candidates, mask, out);
+  if (use_avx2) return form(std::integral_constant<FilterForm, FilterForm::avx2>());
+  form(std::integral_constant<FilterForm, FilterForm::scalar>());
 }
 
 template <class BitsetType>
-template <class Kernel>
-void SimdExactCover<BitsetType>::appendKept(const std::vector<unsigned>& candidates,
-                                            std::vector<unsigned>& out, Kernel kernel) const {
-  // The kernels write into room made in advance: a call per kept index
-  // would cost more than the test itself.
+template <typename SimdExactCover<BitsetType>::FilterForm form, class Keep>
+Keep SimdExactCover<BitsetType>::testRows(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                                          Keep keep) const {
+  if constexpr (form == FilterForm::avx512)
+    return filterDisjointAvx512(rows.data(), candidates, mask, anyRow, keep);
+  else if constexpr (form == FilterForm::avx2)
+    return filterDisjointAvx2(rows.data(), candidates, mask, anyRow, keep);
+  for (unsigned r : candidates) keep(r, is_disjoint_scalar(mask, rows[r].bits));
+  return keep;
+}
+
+template <class BitsetType>
+template <typename SimdExactCover<BitsetType>::FilterForm form>
+void SimdExactCover<BitsetType>::appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                                            std::vector<unsigned>& out) const {
   const size_t base = out.size();
   out.resize(base + candidates.size());
-  out.resize(base + kernel(out.data() + base));
+  out.resize(base + testRows<form>(candidates, mask, KeptRows{out.data() + base}).numKept);
+}
+
+template <class BitsetType>
+template <typename SimdExactCover<BitsetType>::FilterForm form>
+void SimdExactCover<BitsetType>::splitRows(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                                           std::vector<unsigned>& kept, std::vector<unsigned>& dropped) const {
+  kept.resize(candidates.size());
+  dropped.resize(candidates.size());
+  const KeptAndDroppedRows split =
+      testRows<form>(candidates, mask, KeptAndDroppedRows{kept.data(), dropped.data()});
+  kept.resize(split.numKept);
+  dropped.resize(split.numDropped);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::filterRows(const std::vector<unsigned>& candidates,
+                                            const BitsetType& mask,
+                                            std::vector<unsigned>& out) const {
+  withFilterForm([&](auto form) { appendKept<decltype(form)::value>(candidates, mask, out); });
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRowsScalar(const std::vector<unsigned>& candidates,
                                                   const BitsetType& mask,
                                                   std::vector<unsigned>& out) const {
-  appendKept(candidates, out, [&](unsigned* to) {
-    size_t kept = 0;
-    for (unsigned r : candidates) {
-      to[kept] = r;
-      kept += is_disjoint_scalar(mask, rows[r].bits);
-    }
-    return kept;
-  });
-}
-
-template <class BitsetType>
-template <bool wide>
-size_t SimdExactCover<BitsetType>::keptDisjoint(const std::vector<unsigned>& candidates, const BitsetType& mask,
-                                                unsigned* to) const {
-  size_t kept = 0;
-  // Every index is written and only the kept ones counted: no branch.
-  auto keep = [&](unsigned r, bool disjoint) {
-    to[kept] = r;
-    kept += disjoint;
-  };
-  if constexpr (wide)
-    filterDisjointAvx512(rows.data(), candidates, mask, anyRow, keep);
-  else
-    filterDisjointAvx2(rows.data(), candidates, mask, anyRow, keep);
-  return kept;
+  appendKept<FilterForm::scalar>(candidates, mask, out);
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRowsAvx2(const std::vector<unsigned>& candidates,
                                                 const BitsetType& mask,
                                                 std::vector<unsigned>& out) const {
-  appendKept(candidates, out,
-             [&](unsigned* to) { return keptDisjoint<false>(candidates, mask, to); });
+  appendKept<FilterForm::avx2>(candidates, mask, out);
 }
 
 template <class BitsetType>
@@ -274,8 +332,7 @@ void SimdExactCover<BitsetType>::filterRowsAvx512(const std::vector<unsigned>& c
                                                   const BitsetType& mask,
                                                   std::vector<unsigned>& out) const {
   if constexpr (BitsetType::NUM_WORDS >= 8)
-    appendKept(candidates, out,
-               [&](unsigned* to) { return keptDisjoint<true>(candidates, mask, to); });
+    appendKept<FilterForm::avx512>(candidates, mask, out);
   else
     filterRowsAvx2(candidates, mask, out);
 }

@@ -61,7 +61,12 @@ public:
   struct SearchContext {
     std::vector<std::vector<uint32_t>> candidates;
     std::vector<uint32_t> solution;
-    std::vector<uint32_t> counts;
+    // Per depth, per column, the candidates of that depth that cover the
+    // column; a depth's counts are derived from its parent's as the rows
+    // are filtered, and allocated when the search first reaches it.
+    std::vector<std::vector<uint32_t>> counts;
+    // The candidates the last filter dropped.
+    std::vector<uint32_t> dropped;
     uint64_t iterations = 0;
     uint64_t flushed = 0;
   };
@@ -74,7 +79,15 @@ public:
   uint32_t allowed_holes;
   std::vector<Row> rows;
   std::vector<uint32_t> required_list;
+  // The columns of required_list as bits, and whether the list ascends: the
+  // column choice then walks the bits instead of the list.
+  BitsetType listed_required;
+  bool required_ascending = true;
   std::unordered_map<uint32_t, uint32_t> node_rows;
+  // Every row's columns back to back, row r's from column_starts[r] to
+  // column_starts[r + 1]: the counts read them without a pointer per row.
+  std::vector<uint32_t> flat_columns;
+  std::vector<uint32_t> column_starts{0};
   // The row filter's vector forms; chosen once, at construction.
   bool use_avx2;
   bool use_avx512;
@@ -119,20 +132,39 @@ public:
   static void flushIterations(SearchContext& ctx, std::atomic<uint64_t>& iterations);
 
 private:
-  /* Appends what `kernel` keeps: it gets room for every candidate and
-   * answers how many it wrote.
+  enum class FilterForm { scalar, avx2, avx512 };
+
+  /* Calls form(std::integral_constant<FilterForm, F>) with the form chosen
+   * at construction; width 4 has no 512-bit form.
    */
-  template <class Kernel>
-  void appendKept(const std::vector<unsigned>& candidates, std::vector<unsigned>& out, Kernel kernel) const;
-  /* The vector kernel's part of appendKept: 512-bit blocks when wide. */
-  template <bool wide>
-  size_t keptDisjoint(const std::vector<unsigned>& candidates, const BitsetType& mask, unsigned* to) const;
+  template <class Form>
+  void withFilterForm(Form form) const;
+  /* Tells keep(r, disjoint), for every candidate r in order, whether its
+   * bits miss every bit of the mask; returns keep.
+   */
+  template <FilterForm form, class Keep>
+  Keep testRows(const std::vector<unsigned>& candidates, const BitsetType& mask, Keep keep) const;
+  /* filterRows in the given form. */
+  template <FilterForm form>
+  void appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                  std::vector<unsigned>& out) const;
+  /* Replaces `kept` with the candidates that miss the mask and `dropped`
+   * with the others, both in candidate order.
+   */
+  template <FilterForm form>
+  void splitRows(const std::vector<unsigned>& candidates, const BitsetType& mask, std::vector<unsigned>& kept,
+                 std::vector<unsigned>& dropped) const;
+  /* Adds `step` to the counts of every column of each listed row. */
+  template <int step>
+  void addCounts(const std::vector<unsigned>& list, std::vector<uint32_t>& counts) const;
+  /* The counts of depth + 1, once its candidates were filtered from depth's. */
+  void deriveCounts(unsigned depth, SearchContext& ctx) const;
   /* A context for a search whose first `prefixLength` rows are given. */
   SearchContext makeContext(std::size_t prefixLength) const;
   void countIteration(SearchContext& ctx, std::atomic<uint64_t>& iterations) const;
-  bool tooManyHoles(const BitsetType& covered, const SearchContext& ctx) const;
+  bool tooManyHoles(const BitsetType& covered, const std::vector<uint32_t>& counts) const;
   /* The required column to branch on; false for a dead end. */
-  bool chooseColumn(const BitsetType& covered, const SearchContext& ctx, unsigned& chosen) const;
+  bool chooseColumn(const BitsetType& covered, const std::vector<uint32_t>& counts, unsigned& chosen) const;
   void placeRow(unsigned depth, const Row& row, SearchContext& ctx) const;
 };
 

@@ -23,24 +23,35 @@ struct rowTests {
   bool rangeActive;
   uint32_t rangeRemaining;
 
+  // Bitwise, not short-circuit: the filter runs it for every row, and
+  // branches on its parts would be mispredicted.
   template <class RowT>
   bool pass(uint32_t r, const RowT& row) const {
-    if (r == chosen) return false;
-    if (row.pieceIndex == piece && (pieceFull || (branchIsPiece && row.orderKey <= orderKey))) return false;
-    return !rangeActive || row.rangeWeight <= rangeRemaining;
+    const bool samePieceBarred =
+        (row.pieceIndex == piece) & (pieceFull | (branchIsPiece & (row.orderKey <= orderKey)));
+    return (r != chosen) & !samePieceBarred & (!rangeActive | (row.rangeWeight <= rangeRemaining));
   }
 };
 
-/* The integer tests as the vector kernels take them. */
-auto passing(const rowTests& t) {
-  return [&t](uint32_t r, const auto& row) { return t.pass(r, row); };
-}
-
-/* Appends the rows that pass both tests to `out`. */
-auto keepDisjoint(std::vector<uint32_t>& out) {
-  return [&out](uint32_t r, bool disjoint) {
-    if (disjoint) out.push_back(r);
-  };
+/* Appends to `out` the rows of `active` that filter(pass, keep) keeps, and
+ * replaces `dropped`, when given, with the others; room for every row is
+ * made in advance. The filter returns its keep; the integer tests read the
+ * rows' keys.
+ */
+template <class Key, class Filter>
+void appendKept(const rowTests& t, const Key* keys, size_t most, std::vector<uint32_t>& out,
+                std::vector<uint32_t>* dropped, Filter filter) {
+  const size_t base = out.size();
+  out.resize(base + most);
+  auto pass = [&t, keys](uint32_t r, const auto&) { return t.pass(r, keys[r]); };
+  if (dropped == nullptr) {
+    out.resize(base + filter(pass, KeptRows{out.data() + base}).numKept);
+  } else {
+    dropped->resize(most);
+    const KeptAndDroppedRows split = filter(pass, KeptAndDroppedRows{out.data() + base, dropped->data()});
+    out.resize(base + split.numKept);
+    dropped->resize(split.numDropped);
+  }
 }
 
 constexpr uint32_t NO_SCORE = std::numeric_limits<uint32_t>::max();
@@ -97,6 +108,9 @@ uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t 
   const uint32_t index = rows.size();
   node_rows[node] = index;
   rows.push_back(std::move(row));
+  for (size_t i = 0; i < columns.size(); i++) flat_entries.push_back(ColumnAmount{columns[i], amounts[i]});
+  filter_keys.push_back(FilterKey{pieceIndex, orderKey, rangeWeight});
+  entry_starts.push_back(flat_entries.size());
   return index;
 }
 
@@ -120,52 +134,59 @@ uint32_t SimdHuangCover<B>::searchDepthBound() const {
 template <class B>
 void SimdHuangCover<B>::filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                                    uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey,
-                                   bool rangeActive, uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
-  out.reserve(out.size() + active.size());
+                                   bool rangeActive, uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                                   std::vector<uint32_t>* dropped) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     if (use_avx512)
       return filterRowsAvx512(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive,
-                              rangeRemaining, out);
+                              rangeRemaining, out, dropped);
   }
   if (use_avx2)
     return filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive,
-                          rangeRemaining, out);
+                          rangeRemaining, out, dropped);
   filterRowsScalar(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
-                   out);
+                   out, dropped);
 }
 
 template <class B>
 void SimdHuangCover<B>::filterRowsScalar(const std::vector<uint32_t>& active, uint32_t chosen,
                                          const BitsetType& mask, uint32_t piece, bool pieceFull,
                                          bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                                         uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+                                         uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                                         std::vector<uint32_t>* dropped) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  for (uint32_t r : active) {
-    const Row& row = rows[r];
-    if (t.pass(r, row) && is_disjoint_scalar(row.bits, mask)) out.push_back(r);
-  }
+  appendKept(t, filter_keys.data(), active.size(), out, dropped, [&](auto pass, auto keep) {
+    for (uint32_t r : active) {
+      const Row& row = rows[r];
+      keep(r, pass(r, row) && is_disjoint_scalar(row.bits, mask));
+    }
+    return keep;
+  });
 }
 
 template <class B>
 void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint32_t chosen,
                                        const BitsetType& mask, uint32_t piece, bool pieceFull, bool branchIsPiece,
                                        uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
-                                       std::vector<uint32_t>& out) const {
+                                       std::vector<uint32_t>& out, std::vector<uint32_t>* dropped) const {
   const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  filterDisjointAvx2(rows.data(), active, mask, passing(t), keepDisjoint(out));
+  appendKept(t, filter_keys.data(), active.size(), out, dropped,
+             [&](auto pass, auto keep) { return filterDisjointAvx2(rows.data(), active, mask, pass, keep); });
 }
 
 template <class B>
 void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, uint32_t chosen,
                                          const BitsetType& mask, uint32_t piece, bool pieceFull,
                                          bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                                         uint32_t rangeRemaining, std::vector<uint32_t>& out) const {
+                                         uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                                         std::vector<uint32_t>* dropped) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
     const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-    filterDisjointAvx512(rows.data(), active, mask, passing(t), keepDisjoint(out));
+    appendKept(t, filter_keys.data(), active.size(), out, dropped,
+               [&](auto pass, auto keep) { return filterDisjointAvx512(rows.data(), active, mask, pass, keep); });
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
-                   out);
+                   out, dropped);
   }
 }
 
@@ -228,10 +249,23 @@ bool SimdHuangCover<B>::solutionFound(const SearchContext& ctx) const {
 template <class B>
 void SimdHuangCover<B>::sumAvailable(const std::vector<uint32_t>& list, SearchContext& ctx) const {
   std::fill(ctx.available.begin(), ctx.available.end(), 0);
-  for (uint32_t r : list) {
-    const Row& row = rows[r];
-    for (size_t i = 0; i < row.columns.size(); i++) ctx.available[row.columns[i]] += row.amounts[i];
-  }
+  addEntries<1>(list, ctx.available);
+}
+
+template <class B>
+template <int sign>
+void SimdHuangCover<B>::addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const {
+  uint32_t* sum = sums.data();
+  for (uint32_t r : list) addRowEntries<sign>(r, sum);
+}
+
+template <class B>
+template <int sign>
+void SimdHuangCover<B>::addRowEntries(uint32_t r, uint32_t* sums) const {
+  // Bounds in locals: the sums could alias them, and would force a reload per entry.
+  const ColumnAmount* entry = flat_entries.data() + entry_starts[r];
+  const ColumnAmount* end = flat_entries.data() + entry_starts[r + 1];
+  for (; entry != end; entry++) sums[entry->column] += sign * entry->amount;
 }
 
 template <class B>
@@ -284,17 +318,17 @@ bool SimdHuangCover<B>::rowFitsMaximums(const Row& row, const SearchContext& ctx
 }
 
 template <class B>
-void SimdHuangCover<B>::chooseRow(const Row& row, SearchContext& ctx) const {
-  ctx.covered |= row.bits;
-  for (size_t i = 0; i < row.columns.size(); i++) ctx.counts[row.columns[i]] += row.amounts[i];
-  ctx.solution.push_back(row.node);
+void SimdHuangCover<B>::chooseRow(uint32_t r, SearchContext& ctx) const {
+  ctx.covered |= rows[r].bits;
+  addRowEntries<1>(r, ctx.counts.data());
+  ctx.solution.push_back(rows[r].node);
 }
 
 template <class B>
-void SimdHuangCover<B>::unchooseRow(const Row& row, SearchContext& ctx) const {
+void SimdHuangCover<B>::unchooseRow(uint32_t r, SearchContext& ctx) const {
   ctx.solution.pop_back();
-  for (size_t i = 0; i < row.columns.size(); i++) ctx.counts[row.columns[i]] -= row.amounts[i];
-  ctx.covered ^= row.bits;
+  addRowEntries<-1>(r, ctx.counts.data());
+  ctx.covered ^= rows[r].bits;
 }
 
 template <class B>
@@ -305,12 +339,19 @@ void SimdHuangCover<B>::nextList(unsigned depth, uint32_t r, bool branchIsPieceC
   std::vector<uint32_t>& out = ctx.scratch_active_rows[depth + 1];
   out.clear();
   filterRows(ctx.scratch_active_rows[depth], r, row.bits, row.pieceIndex, pieceFull,
-             !pieceFull && branchIsPieceColumn, row.orderKey, has_range, rangeRemaining, out);
+             !pieceFull && branchIsPieceColumn, row.orderKey, has_range, rangeRemaining, out, &ctx.dropped);
 }
 
 template <class B>
 void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallback& callback,
                                const std::stop_token& stop, std::atomic<uint64_t>& counter) const {
+  sumAvailable(ctx.scratch_active_rows[depth], ctx);
+  searchNode(depth, ctx, callback, stop, counter);
+}
+
+template <class B>
+void SimdHuangCover<B>::searchNode(unsigned depth, SearchContext& ctx, SolutionCallback& callback,
+                                   const std::stop_token& stop, std::atomic<uint64_t>& counter) const {
   if (stop.stop_requested()) return;
   if (++ctx.iterations - ctx.flushed_iterations >= assembler_c::engineFlushBatch) {
     counter.fetch_add(assembler_c::engineFlushBatch);
@@ -323,18 +364,33 @@ void SimdHuangCover<B>::search(unsigned depth, SearchContext& ctx, SolutionCallb
     return;
   }
 
-  const std::vector<uint32_t>& list = ctx.scratch_active_rows[depth];
-  if (list.empty()) return;
-  sumAvailable(list, ctx);
+  if (ctx.scratch_active_rows[depth].empty()) return;
   if (holeColumns.size() > holes && emptyHoles(ctx, true) > holes) return;
   uint32_t col;
   if (!chooseSearchColumn(ctx, col) || col == 0) return;
   zx_assert(depth + 1 < ctx.scratch_active_rows.size());
 
+  if (ctx.parent_available.size() <= depth) ctx.parent_available.resize(depth + size_t(1));
+  ctx.parent_available[depth] = ctx.available;
   forEachBranch(depth, col, ctx, [&] {
-    search(depth + 1, ctx, callback, stop, counter);
+    deriveAvailable(depth, ctx);
+    searchNode(depth + 1, ctx, callback, stop, counter);
     return !stop.stop_requested();
   });
+}
+
+template <class B>
+void SimdHuangCover<B>::deriveAvailable(unsigned depth, SearchContext& ctx) const {
+  const std::vector<uint32_t>& kept = ctx.scratch_active_rows[depth + 1];
+  if (kept.empty()) return;  // the search reads no sums below an empty list
+  // The parent's sums less the dropped rows are the kept rows' sums: the
+  // shorter of the two lists is walked.
+  if (ctx.dropped.size() < kept.size()) {
+    ctx.available = ctx.parent_available[depth];
+    addEntries<-1>(ctx.dropped, ctx.available);
+  } else {
+    sumAvailable(kept, ctx);
+  }
 }
 
 template <class B>
@@ -344,10 +400,10 @@ void SimdHuangCover<B>::forEachBranch(unsigned depth, uint32_t col, SearchContex
   for (uint32_t r : ctx.scratch_active_rows[depth]) {
     const Row& row = rows[r];
     if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
-    chooseRow(row, ctx);
+    chooseRow(r, ctx);
     nextList(depth, r, branchIsPieceColumn, ctx);
     const bool goOn = descend();
-    unchooseRow(row, ctx);
+    unchooseRow(r, ctx);
     if (!goOn) return;
   }
 }
@@ -395,6 +451,8 @@ void SimdHuangCover<B>::dropUnreadLists(SubtreeTask& task) {
     std::vector<uint32_t>().swap(task.ctx.scratch_active_rows[d]);
   for (size_t d = task.depth + size_t(1); d < task.ctx.scratch_active_rows.size(); d++)
     std::vector<uint32_t>().swap(task.ctx.scratch_active_rows[d]);
+  std::vector<uint32_t>().swap(task.ctx.dropped);
+  std::vector<std::vector<uint32_t>>().swap(task.ctx.parent_available);
 }
 
 template <class B>
@@ -460,7 +518,7 @@ bool SimdHuangCover<B>::replayPrefix(const std::vector<uint32_t>& prefix, Search
     const Row& row = rows[r];
     if (!is_disjoint_scalar(row.bits, ctx.covered) || !rowFitsMaximums(row, ctx)) return false;
     if (i + 1 >= ctx.scratch_active_rows.size()) return false;
-    chooseRow(row, ctx);
+    chooseRow(r, ctx);
     nextList(unsigned(i), r, false, ctx);
   }
   return true;

@@ -99,6 +99,11 @@ public:
     std::vector<std::vector<uint32_t>> scratch_active_rows;
     std::vector<uint32_t> solution;
     std::vector<uint32_t> available;
+    // Per depth, the sums of that depth's list while its branches run: each
+    // child's sums are derived from them. Scratch, as is `dropped`: the rows
+    // the last filter did not keep.
+    std::vector<std::vector<uint32_t>> parent_available;
+    std::vector<uint32_t> dropped;
     uint64_t iterations = 0;
     uint64_t flushed_iterations = 0;
   };
@@ -121,6 +126,25 @@ public:
   std::vector<uint32_t> column_order;
   std::vector<uint32_t> holeColumns;
   std::unordered_map<uint32_t, uint32_t> node_rows;
+  /* Every row's columns with their amounts back to back, row r's from
+   * entry_starts[r] to entry_starts[r + 1]: the sums read them without a
+   * pointer per row.
+   */
+  struct ColumnAmount {
+    uint32_t column;
+    uint32_t amount;
+  };
+  std::vector<ColumnAmount> flat_entries;
+  std::vector<uint32_t> entry_starts{0};
+  /* What the row filter's integer tests read of each row, packed: the rows
+   * themselves hold these past their bits, on a second cache line.
+   */
+  struct FilterKey {
+    uint32_t pieceIndex;
+    uint32_t orderKey;
+    uint32_t rangeWeight;
+  };
+  std::vector<FilterKey> filter_keys;
   bool use_avx2;
   bool use_avx512;
   uint64_t task_memory_budget;
@@ -161,18 +185,22 @@ public:
   static void flushIterations(SearchContext& ctx, std::atomic<uint64_t>& counter);
 
   /* Appends to `out`, in the order of `active`, the rows that can follow the
-   * chosen one. The three forms give the same list.
+   * chosen one, and replaces `dropped`, when given, with the others. The
+   * three forms give the same lists.
    */
   void filterRows(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask, uint32_t piece,
                   bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                  uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                  uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                  std::vector<uint32_t>* dropped = nullptr) const;
   void filterRowsAvx2(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                       uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                      uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                      uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                      std::vector<uint32_t>* dropped = nullptr) const;
   /* Width 4 has no 512-bit form: it forwards to the 256-bit one. */
   void filterRowsAvx512(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                         uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                        uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                        uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                        std::vector<uint32_t>* dropped = nullptr) const;
 
   /* Subtree tasks. */
   void generateTasks(uint32_t wanted, std::vector<SubtreeTask>& tasks) const;
@@ -182,12 +210,23 @@ public:
 private:
   void filterRowsScalar(const std::vector<uint32_t>& active, uint32_t chosen, const BitsetType& mask,
                         uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey, bool rangeActive,
-                        uint32_t rangeRemaining, std::vector<uint32_t>& out) const;
+                        uint32_t rangeRemaining, std::vector<uint32_t>& out,
+                        std::vector<uint32_t>* dropped = nullptr) const;
 
   /* A context sized for this engine whose root list holds every row. */
   void rootContext(SearchContext& ctx) const;
   bool solutionFound(const SearchContext& ctx) const;
   void sumAvailable(const std::vector<uint32_t>& list, SearchContext& ctx) const;
+  /* Adds sign times each listed row's amounts to `sums`. */
+  template <int sign>
+  void addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const;
+  template <int sign>
+  void addRowEntries(uint32_t r, uint32_t* sums) const;
+  /* The sums of list depth + 1, just filtered from list depth. */
+  void deriveAvailable(unsigned depth, SearchContext& ctx) const;
+  /* search() below its entry: ctx.available already holds the sums of list depth. */
+  void searchNode(unsigned depth, SearchContext& ctx, SolutionCallback& callback, const std::stop_token& stop,
+                  std::atomic<uint64_t>& counter) const;
   uint32_t emptyHoles(const SearchContext& ctx, bool countAvailable) const;
   /* The column the search branches on; false when the node is a dead end. */
   bool chooseSearchColumn(const SearchContext& ctx, uint32_t& chosen) const;
@@ -197,8 +236,8 @@ private:
   bool chooseTaskColumn(const SearchContext& ctx, uint32_t& chosen) const;
   bool rowQualifies(const Row& row, uint32_t col) const;
   bool rowFitsMaximums(const Row& row, const SearchContext& ctx) const;
-  void chooseRow(const Row& row, SearchContext& ctx) const;
-  void unchooseRow(const Row& row, SearchContext& ctx) const;
+  void chooseRow(uint32_t r, SearchContext& ctx) const;
+  void unchooseRow(uint32_t r, SearchContext& ctx) const;
   /* Builds list depth + 1 for the row at index r, chosen at depth. */
   void nextList(unsigned depth, uint32_t r, bool branchIsPieceColumn, SearchContext& ctx) const;
   /* Chooses in turn each row of list depth that can cover col, builds the

@@ -1,4 +1,6 @@
 set(ZX_MESH_SOURCES
+  minkmesh.cpp
   minkstep.cpp
   planarmesh.cpp
-  solid.cpp)
+  solid.cpp
+  voxel_stlmesh.cpp)

@@ -5,6 +5,7 @@
 // hulls, to the booleans in other orders; a call that stalled would show
 // here. Prints seconds and triangles of every run.
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <map>

@@ -16,6 +16,7 @@
 #include "planarmesh.h"
 #include "polyhedron.h"
 #include "solid.h"
+#include "unionfind.h"
 #include "vec3d.h"
 #include "vector3.h"
 #include "voxel.h"
@@ -265,14 +266,6 @@ minkKernel_s buildCubeKernel() {
   k.chamferScale = 1;
   k.isPrism = false;
   return k;
-}
-
-uint64_t findRoot(std::vector<uint64_t>& parent, uint64_t v) {
-  while (parent[v] != v) {
-    parent[v] = parent[parent[v]];
-    v = parent[v];
-  }
-  return v;
 }
 
 uint64_t cellVertexIndex(vertexTable_s& table, int cell, const vec3d_s& p) {

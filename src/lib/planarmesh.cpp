@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "unionfind.h"
 #include "vector3.h"
 
 namespace {
@@ -42,14 +43,6 @@ struct triangleMeasure_s {
   vec3d_s normal;
   double height;
 };
-
-uint64_t findRoot(std::vector<uint64_t>& parent, uint64_t x) {
-  while (parent[x] != x) {
-    parent[x] = parent[parent[x]];
-    x = parent[x];
-  }
-  return x;
-}
 
 std::vector<uint64_t> ownRoots(size_t n) {
   std::vector<uint64_t> parent(n);

@@ -149,14 +149,14 @@ std::vector<Cell> hexagonCells() {
 TEST(MinkowskiMesher, SinglePrismWithoutBevelIsTheCellMovedInByTheGap) {
   auto shape = shapeOf(prisms(), 1, 1, 1, {{0, 0, 0}});
   const meshed_s m = meshOf(*shape, G, 0);
-  expectSoundMesh(*shape, m);
+  ASSERT_NO_FATAL_FAILURE(expectSoundMesh(*shape, m));
   const double r3 = std::sqrt(3.0);
   EXPECT_NEAR(volumeOf(*m.mesh), r3 / 4 * (1 - 2 * r3 * G) * (1 - 2 * r3 * G) * (1 - 2 * G), 1e-6);
   expectPrismFacets(*shape, m, true);
   for (int i = 0; i < m.mesh->numFaces(); i++) EXPECT_EQ(m.mesh->face(i)->flags, 0);
 
   const meshed_s bevelled = meshOf(*shape, G, B);
-  expectSoundMesh(*shape, bevelled);
+  ASSERT_NO_FATAL_FAILURE(expectSoundMesh(*shape, bevelled));
   EXPECT_LT(volumeOf(*bevelled.mesh), volumeOf(*m.mesh) - 1e-4);
   expectPrismFacets(*shape, bevelled, false);
   int bevels = 0;
@@ -168,7 +168,7 @@ TEST(MinkowskiMesher, TwoFaceNeighboursGiveOneComponent) {
   auto shape = shapeOf(prisms(), 2, 1, 1, {{0, 0, 0}, {1, 0, 0}});
   for (bool interior : {true, false}) {
     const meshed_s m = meshOf(*shape, G, B, interior);
-    expectSoundMesh(*shape, m);
+    ASSERT_NO_FATAL_FAILURE(expectSoundMesh(*shape, m));
     expectPrismFacets(*shape, m, false);
     EXPECT_EQ(componentsOf(*m.mesh), 1);
     std::set<int> cells;
@@ -182,7 +182,7 @@ TEST(MinkowskiMesher, SixPrismsAroundALatticePointCloseUpIntoOneSolid) {
   ASSERT_EQ(cells.size(), 6u);
   auto shape = shapeOf(prisms(), 4, 2, 1, cells);
   const meshed_s m = meshOf(*shape, G, B);
-  expectSoundMesh(*shape, m);
+  ASSERT_NO_FATAL_FAILURE(expectSoundMesh(*shape, m));
   expectPrismFacets(*shape, m, false);
   EXPECT_EQ(componentsOf(*m.mesh), 1);
   EXPECT_LT(volumeOf(*m.mesh), 6 * std::sqrt(3.0) / 4);
@@ -193,7 +193,7 @@ TEST(MinkowskiMesher, SixPrismsAroundALatticePointCloseUpIntoOneSolid) {
 TEST(MinkowskiMesher, PrismsTouchingAlongAnEdgeMeshApart) {
   auto shape = shapeOf(prisms(), 3, 1, 1, {{0, 0, 0}, {2, 0, 0}});
   const meshed_s m = meshOf(*shape, G, B);
-  expectSoundMesh(*shape, m);
+  ASSERT_NO_FATAL_FAILURE(expectSoundMesh(*shape, m));
   expectPrismFacets(*shape, m, false);
   EXPECT_EQ(componentsOf(*m.mesh), 2);
 }

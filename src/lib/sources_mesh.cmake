@@ -3,4 +3,6 @@ set(ZX_MESH_SOURCES
   minkstep.cpp
   planarmesh.cpp
   solid.cpp
+  stl_0.cpp
+  stlexporter_factory.cpp
   voxel_stlmesh.cpp)

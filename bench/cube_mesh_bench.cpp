@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "burr_pieces.h"
 #include "cubepolyhedron.h"
 #include "gridtype.h"
 #include "polyhedron.h"
@@ -20,31 +21,6 @@ constexpr double GAP = 0.001;
 constexpr double BEVEL = 0.03;
 
 const gridType_c cubeGrid(gridType_c::GRID_CUBES);
-
-struct notch_s {
-  int x0, x1, y0, y1, z0, z1;  // half-open cell ranges cut out of the stick
-};
-
-// A stick of 8 x 2 x 2 cells with notches cut into its middle.
-std::unique_ptr<voxel_c> burrStick(const std::vector<notch_s>& notches) {
-  std::unique_ptr<voxel_c> v(cubeGrid.getVoxel(8, 2, 2, voxel_c::FILLED));
-  for (const notch_s& n : notches)
-    for (int z = n.z0; z < n.z1; z++)
-      for (int y = n.y0; y < n.y1; y++)
-        for (int x = n.x0; x < n.x1; x++) v->setState(x, y, z, voxel_c::EMPTY);
-  return v;
-}
-
-std::vector<std::unique_ptr<voxel_c>> burrPieces() {
-  std::vector<std::unique_ptr<voxel_c>> pieces;
-  pieces.push_back(burrStick({}));
-  pieces.push_back(burrStick({{2, 6, 0, 1, 1, 2}}));
-  pieces.push_back(burrStick({{3, 5, 0, 2, 1, 2}}));
-  pieces.push_back(burrStick({{2, 6, 0, 1, 1, 2}, {3, 5, 1, 2, 1, 2}}));
-  pieces.push_back(burrStick({{2, 6, 0, 1, 0, 2}, {3, 5, 1, 2, 1, 2}}));
-  pieces.push_back(burrStick({{2, 4, 0, 2, 1, 2}, {4, 6, 0, 1, 0, 2}}));
-  return pieces;
-}
 
 std::unique_ptr<voxel_c> randomShape() {
   std::unique_ptr<voxel_c> v(cubeGrid.getVoxel(12, 12, 12, 0));
@@ -80,7 +56,7 @@ void measure(const char* name, const std::vector<const voxel_c*>& shapes, bool c
 }  // namespace
 
 int main() {
-  const auto burr = burrPieces();
+  const auto burr = burrPieces::pieces(cubeGrid);
   std::vector<const voxel_c*> burrShapes;
   for (const auto& p : burr) burrShapes.push_back(p.get());
   const auto random = randomShape();

@@ -12,6 +12,7 @@ class xmlWriter_c;
 class problem_c;
 class assembler_c;
 class movementCache_c;
+class stlExporter_c;
 
 // One of the five grid types of a puzzle, and the factory of everything that
 // differs by grid: shapes, the symmetry service, solvers, movement caches
@@ -56,6 +57,9 @@ public:
   static std::unique_ptr<assembler_c> findAssembler(const problem_c& problem);
   // The disassembler's movement cache; empty for grids without one.
   std::unique_ptr<movementCache_c> getMovementCache(const problem_c& problem) const;
+  // A new exporter of the grid with its default parameters, owned by the
+  // caller.
+  stlExporter_c* getStlExporter() const;
 
 private:
   gridType type;

@@ -9,6 +9,9 @@
 #include <set>
 #include <utility>
 
+#include "unionfind.h"
+#include "vector3.h"
+
 namespace {
 
 const double COLLAPSE_DISTANCE = 2e-6;
@@ -40,14 +43,6 @@ struct triangleMeasure_s {
   vec3d_s normal;
   double height;
 };
-
-uint64_t findRoot(std::vector<uint64_t>& parent, uint64_t x) {
-  while (parent[x] != x) {
-    parent[x] = parent[parent[x]];
-    x = parent[x];
-  }
-  return x;
-}
 
 std::vector<uint64_t> ownRoots(size_t n) {
   std::vector<uint64_t> parent(n);
@@ -494,10 +489,8 @@ solid_c planarMeshToManifold(const planarMesh_s& record, const std::vector<uint6
 // The cross product of two edges vanishes in the float arithmetic of the
 // half-edge mesh, which would leave a face without a normal there.
 bool vanishesInFloats(const std::array<vec3d_s, 3>& p) {
-  const float ax = float(p[1].x) - float(p[0].x), ay = float(p[1].y) - float(p[0].y), az = float(p[1].z) - float(p[0].z);
-  const float bx = float(p[2].x) - float(p[0].x), by = float(p[2].y) - float(p[0].y), bz = float(p[2].z) - float(p[0].z);
-  const float cx = ay * bz - az * by, cy = az * bx - ax * bz, cz = ax * by - ay * bx;
-  return ((0.0f + cx * cx) + cy * cy) + cz * cz == 0.0f;
+  auto f = [](const vec3d_s& v) { return Vector3Df(float(v.x), float(v.y), float(v.z)); };
+  return ((f(p[1]) - f(p[0])) ^ (f(p[2]) - f(p[0]))).squaredModule() == 0;
 }
 
 bool degenerate(const std::array<vec3d_s, 3>& p) {

@@ -240,8 +240,6 @@ Polyhedron* voxel_c::getWireframeMesh() const {
 
 Polyhedron* voxel_c::getFlatMesh() const { return getMeshInternal(0, 0, false); }
 
-Polyhedron* voxel_c::getSTLMesh() const { return nullptr; }
-
 void voxel_c::getConnectionFace(int, int, int, int, double, double, std::vector<float>&) const {}
 
 Polyhedron* voxel_c::getMeshInternal(double bevel, double offset, bool drawing) const {

@@ -1,0 +1,109 @@
+// Minkowski-mesher speed at the printable view's sizes (gap 0.02, bevel
+// 0.05, interior chamfers): the six prisms around a lattice point, a
+// ten-cell prism piece and a ten-cell piece on each tetrahedral grid. Each
+// piece is meshed in several orientations, which feed its cells, and so its
+// hulls, to the booleans in other orders; a call that stalled would show
+// here. Prints seconds and triangles of every run.
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gridtype.h"
+#include "minkmesh.h"
+#include "polyhedron.h"
+#include "voxel.h"
+
+namespace {
+
+const int ORIENTATIONS = 3;
+
+struct case_s {
+  const char* name;
+  gridType_c::gridType grid;
+  unsigned sx, sy, sz;
+  size_t cells;
+  unsigned seed;
+};
+
+// `count` cells grown from the box's middle, each a face neighbour of one before.
+std::unique_ptr<voxel_c> grownShape(const gridType_c& gt, const case_s& c) {
+  std::unique_ptr<voxel_c> shape(gt.getVoxel(c.sx, c.sy, c.sz, 0));
+  std::mt19937 rng(c.seed);
+  std::vector<std::array<int, 3>> cells;
+  std::vector<std::array<int, 3>> valid;
+  for (unsigned z = 0; z < c.sz; z++)
+    for (unsigned y = 0; y < c.sy; y++)
+      for (unsigned x = 0; x < c.sx; x++)
+        if (shape->validCoordinate(x, y, z)) valid.push_back({int(x), int(y), int(z)});
+  cells.push_back(valid[valid.size() / 2]);
+  shape->setState(cells[0][0], cells[0][1], cells[0][2], voxel_c::FILLED);
+  while (cells.size() < c.cells) {
+    const auto from = cells[rng() % cells.size()];
+    int x, y, z;
+    if (!shape->getNeighbor(rng() % 8, 0, from[0], from[1], from[2], &x, &y, &z) || x < 0 || y < 0 || z < 0 ||
+        unsigned(x) >= c.sx || unsigned(y) >= c.sy || unsigned(z) >= c.sz || !shape->validCoordinate(x, y, z) ||
+        shape->getState(x, y, z) != voxel_c::EMPTY)
+      continue;
+    shape->setState(x, y, z, voxel_c::FILLED);
+    cells.push_back({x, y, z});
+  }
+  return shape;
+}
+
+// The six prism cells around one lattice point of a 4 x 2 box: those whose
+// faces share a corner that six cells have.
+std::unique_ptr<voxel_c> hexagon(const gridType_c& gt) {
+  std::unique_ptr<voxel_c> shape(gt.getVoxel(4, 2, 1, 0));
+  std::map<std::array<float, 3>, std::set<std::array<int, 2>>> around;
+  for (int y = 0; y < 2; y++)
+    for (int x = 0; x < 4; x++)
+      for (int n = 0; n < 5; n++) {
+        std::vector<float> f;
+        shape->getConnectionFace(x, y, 0, n, 0, 0, f);
+        for (size_t i = 0; i + 2 < f.size(); i += 3) around[{f[i], f[i + 1], f[i + 2]}].insert({x, y});
+      }
+  for (const auto& [corner, cells] : around)
+    if (cells.size() == 6) {
+      for (const auto& c : cells) shape->setState(c[0], c[1], 0, voxel_c::FILLED);
+      break;
+    }
+  return shape;
+}
+
+void run(const char* name, voxel_c& shape) {
+  for (int turn = 0; turn < ORIENTATIONS; turn++) {
+    if (turn > 0) shape.transform(unsigned(turn));
+    std::string err;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<Polyhedron> mesh(minkMesh::polyhedron(shape, 0.02, 0.05, true, err));
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (mesh)
+      std::printf("%-26s orientation %d %8.3f s %7d triangles\n", name, turn, s, mesh->numFaces());
+    else
+      std::printf("%-26s orientation %d %8.3f s failed: %s\n", name, turn, s, err.c_str());
+    std::fflush(stdout);
+  }
+}
+
+}  // namespace
+
+int main() {
+  const gridType_c prisms(gridType_c::GRID_PRISMS);
+  auto hex = hexagon(prisms);
+  run("six-prism hexagon", *hex);
+  const case_s pieces[] = {{"ten-cell prism piece", gridType_c::GRID_PRISMS, 6, 4, 3, 10, 1},
+                           {"ten-cell grid 3 piece", gridType_c::GRID_TETRA_24, 10, 5, 5, 10, 2},
+                           {"ten-cell grid 4 piece", gridType_c::GRID_TETRA_5, 6, 6, 3, 10, 3}};
+  for (const case_s& c : pieces) {
+    const gridType_c gt(c.grid);
+    auto shape = grownShape(gt, c);
+    run(c.name, *shape);
+  }
+}

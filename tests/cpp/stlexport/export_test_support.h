@@ -1,0 +1,135 @@
+#ifndef ZARVIX_TESTS_STLEXPORT_EXPORT_TEST_SUPPORT_H
+#define ZARVIX_TESTS_STLEXPORT_EXPORT_TEST_SUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "assertion.h"
+#include "face.h"
+#include "gridtype.h"
+#include "halfedge.h"
+#include "polyhedron.h"
+#include "stl.h"
+#include "vertex.h"
+#include "voxel.h"
+
+namespace exporttest {
+
+// The exporter's mesh, or null with its refusal text, "assert: " and the
+// check for a failed internal check.
+inline std::unique_ptr<Polyhedron> meshOf(const stlExporter_c& e, const voxel_c& shape, std::string& refusal) {
+  try {
+    return std::unique_ptr<Polyhedron>(e.getMesh(shape));
+  } catch (const stlException_c& x) {
+    refusal = x.message;
+  } catch (const assert_exception& x) {
+    refusal = std::string("assert: ") + x.message;
+  }
+  return nullptr;
+}
+
+// The refusal text, or "" when the exporter gives a mesh.
+inline std::string refusalOf(const stlExporter_c& e, const voxel_c& shape) {
+  std::string refusal;
+  meshOf(e, shape, refusal);
+  return refusal;
+}
+
+// A shape of the grid with `cells` face-neighbouring cells (1 or 2) in the
+// state given, in a box just large enough for every grid.
+inline std::unique_ptr<voxel_c> smallShape(const gridType_c& gt, int cells, int state = voxel_c::FILLED) {
+  const unsigned side = gt.getType() == gridType_c::GRID_TETRA_24 ? 5 : 3;
+  std::unique_ptr<voxel_c> v(gt.getVoxel(side, side, side, 0));
+  for (int z = 0; z < int(side); z++)
+    for (int y = 0; y < int(side); y++)
+      for (int x = 0; x < int(side); x++) {
+        if (!v->validCoordinate(x, y, z)) continue;
+        v->setState(x, y, z, state);
+        if (cells == 1) return v;
+        int n[3];
+        for (unsigned i = 0; v->getNeighbor(i, 0, x, y, z, &n[0], &n[1], &n[2]); i++)
+          if (n[0] >= 0 && n[1] >= 0 && n[2] >= 0 && unsigned(n[0]) < side && unsigned(n[1]) < side &&
+              unsigned(n[2]) < side) {
+            v->setState(n[0], n[1], n[2], state);
+            return v;
+          }
+        ADD_FAILURE() << "no neighbour of the first cell in the box";
+        return v;
+      }
+  ADD_FAILURE() << "no cell in the box";
+  return v;
+}
+
+// `got` is `want` with every position multiplied by the factors in float,
+// element for element, with the same faces and labels.
+inline void expectScaledCopy(const Polyhedron& want, const Polyhedron& got, const std::array<float, 3>& factors) {
+  ASSERT_GT(want.numFaces(), 0);
+  ASSERT_EQ(want.numVertices(), got.numVertices());
+  ASSERT_EQ(want.numFaces(), got.numFaces());
+  for (int i = 0; i < want.numVertices(); i++)
+    for (int a = 0; a < 3; a++)
+      ASSERT_EQ(want.vertex(i)->position()[a] * factors[a], got.vertex(i)->position()[a]) << i << " " << a;
+  for (int i = 0; i < want.numFaces(); i++) {
+    const Face& w = *want.face(i);
+    const Face& g = *got.face(i);
+    ASSERT_EQ(w.flags, g.flags) << i;
+    ASSERT_EQ(w.cell, g.cell) << i;
+    ASSERT_EQ(w.facet, g.facet) << i;
+    ASSERT_EQ(w.edge()->dst()->index(), g.edge()->dst()->index()) << i;
+  }
+  EXPECT_TRUE(got.check(true));
+  EXPECT_EQ(0, got.numHoles());
+}
+
+// The box around a mesh and the volume its faces enclose.
+struct solidSize_s {
+  std::array<double, 3> low = {1e300, 1e300, 1e300}, high = {-1e300, -1e300, -1e300};
+  double volume = 0;
+};
+
+inline solidSize_s sizeOf(const Polyhedron& mesh) {
+  solidSize_s s;
+  for (int i = 0; i < mesh.numVertices(); i++)
+    for (int a = 0; a < 3; a++) {
+      s.low[a] = std::min(s.low[a], double(mesh.vertex(i)->position()[a]));
+      s.high[a] = std::max(s.high[a], double(mesh.vertex(i)->position()[a]));
+    }
+  for (int i = 0; i < mesh.numFaces(); i++) {
+    const Face& f = *mesh.face(i);
+    if (f.hole()) continue;
+    const HalfEdge* first = f.edge();
+    const auto& p = first->dst()->position();
+    for (const HalfEdge* e = first->next(); e->next() != first; e = e->next()) {
+      const auto& q = e->dst()->position();
+      const auto& r = e->next()->dst()->position();
+      s.volume += (double(p[0]) * (double(q[1]) * r[2] - double(q[2]) * r[1]) -
+                   double(p[1]) * (double(q[0]) * r[2] - double(q[2]) * r[0]) +
+                   double(p[2]) * (double(q[0]) * r[1] - double(q[1]) * r[0])) /
+                  6;
+    }
+  }
+  return s;
+}
+
+// `got` is the solid of `want` stretched by the factors, for meshers that
+// triangulate the same solid differently from call to call.
+inline void expectScaledSolid(const Polyhedron& want, const Polyhedron& got, const std::array<float, 3>& factors) {
+  const solidSize_s w = sizeOf(want), g = sizeOf(got);
+  ASSERT_GT(w.volume, 0);
+  for (int a = 0; a < 3; a++) {
+    EXPECT_NEAR(w.low[a] * factors[a], g.low[a], 1e-5 * factors[a]) << a;
+    EXPECT_NEAR(w.high[a] * factors[a], g.high[a], 1e-5 * factors[a]) << a;
+  }
+  const double stretch = double(factors[0]) * factors[1] * factors[2];
+  EXPECT_NEAR(w.volume * stretch, g.volume, 1e-5 * w.volume * stretch);
+  EXPECT_TRUE(got.check(true));
+  EXPECT_EQ(0, got.numHoles());
+}
+
+}  // namespace exporttest
+
+#endif

@@ -1,8 +1,8 @@
 // The six pieces of a burr on the cube grid, sticks of 8 x 2 x 2 cells with
 // notches cut into their middles; shared by the cube-grid benchmarks.
 
-#ifndef ZARVIX_BENCH_BURR_PIECES_H
-#define ZARVIX_BENCH_BURR_PIECES_H
+#ifndef ZARVIX_BURR_PIECES_H
+#define ZARVIX_BURR_PIECES_H
 
 #include <memory>
 #include <vector>

@@ -13,3 +13,7 @@ void stlExporter_c::requireFiniteParameters() const {
       throw stlException_c(std::string("The parameter \"") + getParameterName(i) + "\" must be a finite number");
   }
 }
+
+void stlExporter_c::refuseIf(bool refused, const char* text) {
+  if (refused) throw stlException_c(text);
+}

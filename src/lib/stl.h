@@ -28,6 +28,13 @@ public:
     PARAM_BOOL = 3
   };
 
+  // One row of an exporter's parameter table.
+  struct parameterInfo_s {
+    const char* name;
+    const char* tooltip;
+    parameterType type;
+  };
+
   virtual ~stlExporter_c();
 
   virtual unsigned int numParameters() const = 0;
@@ -48,6 +55,7 @@ protected:
   // Refuses a real parameter that is not a finite number in float range,
   // since the meshers compute in floats.
   void requireFiniteParameters() const;
+  static void refuseIf(bool refused, const char* text);
 };
 
 #endif

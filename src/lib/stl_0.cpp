@@ -9,19 +9,13 @@
 
 namespace {
 
-struct parameterInfo_s {
-  const char* name;
-  const char* tooltip;
-  stlExporter_c::parameterType type;
-};
-
 constexpr unsigned int NUM_PARAMETERS = 6;
 constexpr unsigned int INTERIOR_CHAMFERS = 5;
 
 // Below this a unit counts as not set (y and z) or as too small.
 constexpr double MIN_UNIT = 1e-5;
 
-const parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
+const stlExporter_c::parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
     {"Unit Size",
      " Basic unit size of the voxel, used for the x direction and as the default for the y and z direction ",
      stlExporter_c::PARAM_DOUBLE},
@@ -38,10 +32,6 @@ const parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
     {"Interior chamfers", " Chamfer the concave (interior) edges as well as the convex ones ",
      stlExporter_c::PARAM_BOOL},
 };
-
-void refuseIf(bool refused, const char* text) {
-  if (refused) throw stlException_c(text);
-}
 
 // A unit of y or z that is not set takes the basic unit.
 double unitOr(double unit, double basic) { return unit > MIN_UNIT ? unit : basic; }

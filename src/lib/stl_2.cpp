@@ -7,16 +7,10 @@
 
 namespace {
 
-struct parameterInfo_s {
-  const char* name;
-  const char* tooltip;
-  stlExporter_c::parameterType type;
-};
-
 constexpr unsigned int NUM_PARAMETERS = 8;
 constexpr unsigned int SQUARE_HOLE = 7;
 
-const parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
+const stlExporter_c::parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
     {"Sphere radius", " Base Radius of the spheres, defines how far apart they are ", stlExporter_c::PARAM_DOUBLE},
     {"Connection radius",
      " Radius of the connection cylinder between the spheres, 1 is the maximum, 0 means no connection ",
@@ -40,10 +34,6 @@ const parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
 };
 
 static_assert(stlExporter_2_c::MAX_RECURSIONS == 6, "the recursions text names the bound");
-
-void refuseIf(bool refused, const char* text) {
-  if (refused) throw stlException_c(text);
-}
 
 // Whether the mesher makes a sphere for any cell of the shape.
 bool hasSpheres(const voxel_c& shape) {

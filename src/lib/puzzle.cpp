@@ -1,5 +1,6 @@
 #include "puzzle.h"
 
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
@@ -188,12 +189,17 @@ std::unique_ptr<puzzle_c> puzzle_c::load(const std::filesystem::path& path) {
 }
 
 void puzzle_c::save(const std::filesystem::path& path) const {
-  ogzstream out(path.c_str(), std::ios::out);
-  if (!out.good()) throw std::runtime_error("Could not open puzzle file for writing: " + path.string());
+  // The document is written to memory first: opening the file empties it,
+  // and a writer check failing half way would leave the user with neither
+  // the old file nor the new one.
+  std::ostringstream document;
   {
-    xmlWriter_c xml(out);
+    xmlWriter_c xml(document);
     save(xml);
   }
+  ogzstream out(path.c_str(), std::ios::out);
+  if (!out.good()) throw std::runtime_error("Could not open puzzle file for writing: " + path.string());
+  out << document.view();
   // a full disk or a failed close must not pass for a saved file
   try {
     out.closeOrThrow();

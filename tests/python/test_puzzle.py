@@ -214,6 +214,10 @@ class FileTest(unittest.TestCase):
             with self.assertRaises(RuntimeError) as raised:
                 loaded.save(os.path.join(tmp, "again.zxpuzzle"))
             self.assertEqual(str(raised.exception), "text holds a control character that XML 1.0 cannot represent")
+            # Saving over the file it came from fails the same way and leaves the file as it was.
+            with self.assertRaises(RuntimeError):
+                loaded.save(path)
+            self.assertEqual(zarvix.load(path).comment, "a\x01b")
 
     def test_paths_with_a_nul_are_refused(self):
         # The name would end at the NUL, and another file would be read or written.

@@ -537,3 +537,14 @@ TEST_F(PuzzleFile, SavingReportsFailure) {
   const std::string full = errorOf([&] { p->save("/dev/full"); });
   EXPECT_EQ(full.rfind("Could not write puzzle file: /dev/full", 0), 0u) << full;
 }
+
+// A save that fails a writer check must leave the file it would replace alone.
+TEST_F(PuzzleFile, FailedSaveKeepsTheOldFile) {
+  const fs::path path = dir / "kept.zxpuzzle";
+  auto p = fullPuzzle();
+  p->save(path);
+  const std::string before = fileBytes(path);
+  p->setComment("a\x01b");
+  EXPECT_EQ(errorOf([&] { p->save(path); }), "text holds a control character that XML 1.0 cannot represent");
+  EXPECT_EQ(fileBytes(path), before);
+}

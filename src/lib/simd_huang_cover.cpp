@@ -3,6 +3,7 @@
 #include "assembler.h"
 #include "assemblytaskpool.h"
 #include "parallelrun.h"
+#include "simd_bit_counts.h"
 #include "simd_filter.h"
 #include "vector_kernels.h"
 
@@ -13,23 +14,29 @@
 
 namespace {
 
-/* The integer tests of the row filter, made before the bit test. */
+/* The integer tests of the row filter, made before the bit test. A row of
+ * the chosen piece is barred when its packed piece and order key lies in
+ * [barredFrom, barredFrom + barredSpan): the whole piece when it is full,
+ * its keys up to the chosen one's on a piece column's branch, none otherwise.
+ */
 struct rowTests {
   uint32_t chosen;
-  uint32_t piece;
-  bool pieceFull;
-  bool branchIsPiece;
-  uint32_t orderKey;
-  bool rangeActive;
-  uint32_t rangeRemaining;
+  uint32_t rangeLimit;
+  uint64_t barredFrom;
+  uint64_t barredSpan;
+
+  rowTests(uint32_t chosenRow, uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey,
+           bool rangeActive, uint32_t rangeRemaining)
+      : chosen(chosenRow),
+        rangeLimit(rangeActive ? rangeRemaining : std::numeric_limits<uint32_t>::max()),
+        barredFrom(uint64_t(piece) << 32),
+        barredSpan(pieceFull ? uint64_t(1) << 32 : branchIsPiece ? uint64_t(orderKey) + 1 : 0) {}
 
   // Bitwise, not short-circuit: the filter runs it for every row, and
   // branches on its parts would be mispredicted.
-  template <class RowT>
-  bool pass(uint32_t r, const RowT& row) const {
-    const bool samePieceBarred =
-        (row.pieceIndex == piece) & (pieceFull | (branchIsPiece & (row.orderKey <= orderKey)));
-    return (r != chosen) & !samePieceBarred & (!rangeActive | (row.rangeWeight <= rangeRemaining));
+  template <class Key>
+  bool pass(uint32_t r, const Key& key) const {
+    return (r != chosen) & (key.pieceOrder - barredFrom >= barredSpan) & (key.rangeWeight <= rangeLimit);
   }
 };
 
@@ -43,7 +50,8 @@ void appendKept(const rowTests& t, const Key* keys, size_t most, std::vector<uin
                 std::vector<uint32_t>* dropped, Filter filter) {
   const size_t base = out.size();
   out.resize(base + most);
-  auto pass = [&t, keys](uint32_t r, const auto&) { return t.pass(r, keys[r]); };
+  // Copies, not references: the kept rows' stores could alias them and force a reload per row.
+  auto pass = [t, keys](uint32_t r, const auto&) { return t.pass(r, keys[r]); };
   if (dropped == nullptr) {
     out.resize(base + filter(pass, KeptRows{out.data() + base}).numKept);
   } else {
@@ -51,6 +59,20 @@ void appendKept(const rowTests& t, const Key* keys, size_t most, std::vector<uin
     const KeptAndDroppedRows split = filter(pass, KeptAndDroppedRows{out.data() + base, dropped->data()});
     out.resize(base + split.numKept);
     dropped->resize(split.numDropped);
+  }
+}
+
+/* Adds sign times the amounts of every listed row r, entries[starts[r]] to
+ * entries[starts[r + 1]], to their columns' sums.
+ */
+template <int sign, class ColumnAmount>
+void addListedAmounts(const ColumnAmount* entries, const uint32_t* starts, const std::vector<uint32_t>& list,
+                      uint32_t* sums) {
+  for (uint32_t r : list) {
+    // Bounds in locals: the sums could alias them, and would force a reload per entry.
+    const ColumnAmount* entry = entries + starts[r];
+    const ColumnAmount* end = entries + starts[r + 1];
+    for (; entry != end; entry++) sums[entry->column] += sign * entry->amount;
   }
 }
 
@@ -100,16 +122,27 @@ uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t 
                                    uint32_t rangeWeight, const std::vector<uint32_t>& columns,
                                    const std::vector<uint32_t>& amounts) {
   Row row{BitsetType{}, node, pieceIndex, pieceColumn, orderKey, rangeWeight, columns, amounts};
-  for (uint32_t c : columns) {
+  for (size_t i = 0; i < columns.size(); i++) {
+    const uint32_t c = columns[i];
     zx_assert(c <= num_columns);
     zx_assert(c <= BitsetType::NUM_WORDS * 64);
-    if (c != 0 && bounds[c].is_voxel) row.bits.set(c - 1);
+    flat_entries.push_back(ColumnAmount{c, amounts[i]});
+    // A bit counts 1 for its column's first entry; the rest of the amounts
+    // are added apart. Sums wrap, so an amount of 0 takes that 1 back.
+    if (c != 0 && bounds[c].is_voxel && !row.bits.test(c - 1)) {
+      row.bits.set(c - 1);
+      if (amounts[i] != 1) rest_entries.push_back(ColumnAmount{c, amounts[i] - 1});
+    } else {
+      rest_entries.push_back(ColumnAmount{c, amounts[i]});
+    }
   }
+  for (unsigned w = bit_words; w < BitsetType::NUM_WORDS; w++)
+    if (row.bits.words[w] != 0) bit_words = w + 1;
   const uint32_t index = rows.size();
   node_rows[node] = index;
   rows.push_back(std::move(row));
-  for (size_t i = 0; i < columns.size(); i++) flat_entries.push_back(ColumnAmount{columns[i], amounts[i]});
-  filter_keys.push_back(FilterKey{pieceIndex, orderKey, rangeWeight});
+  rest_starts.push_back(rest_entries.size());
+  filter_keys.push_back(FilterKey{uint64_t(pieceIndex) << 32 | orderKey, rangeWeight, pieceColumn});
   entry_starts.push_back(flat_entries.size());
   return index;
 }
@@ -252,16 +285,20 @@ void SimdHuangCover<B>::sumAvailable(const std::vector<uint32_t>& list, SearchCo
   addEntries<1>(list, ctx.available);
 }
 
+// The per-row helpers below are inline: the shared library could otherwise
+// have each of their calls from the search go through the PLT.
 template <class B>
 template <int sign>
-void SimdHuangCover<B>::addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const {
+inline void SimdHuangCover<B>::addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const {
   uint32_t* sum = sums.data();
-  for (uint32_t r : list) addRowEntries<sign>(r, sum);
+  if (!use_avx2) return addListedAmounts<sign>(flat_entries.data(), entry_starts.data(), list, sum);
+  addBitCountsAvx2<sign>(rows.data(), list, bit_words, num_columns, sum);
+  addListedAmounts<sign>(rest_entries.data(), rest_starts.data(), list, sum);
 }
 
 template <class B>
 template <int sign>
-void SimdHuangCover<B>::addRowEntries(uint32_t r, uint32_t* sums) const {
+inline void SimdHuangCover<B>::addRowEntries(uint32_t r, uint32_t* sums) const {
   // Bounds in locals: the sums could alias them, and would force a reload per entry.
   const ColumnAmount* entry = flat_entries.data() + entry_starts[r];
   const ColumnAmount* end = flat_entries.data() + entry_starts[r + 1];
@@ -304,17 +341,17 @@ bool SimdHuangCover<B>::chooseSearchColumn(const SearchContext& ctx, uint32_t& c
 }
 
 template <class B>
-bool SimdHuangCover<B>::rowQualifies(const Row& row, uint32_t col) const {
-  const ColumnBound& b = bounds[col];
-  if (b.is_piece) return row.pieceColumn == col;
-  if (b.is_voxel) return row.bits.test(col - 1);
-  return row.rangeWeight != 0;
+inline bool SimdHuangCover<B>::rowQualifies(uint32_t r, const ColumnBound& b, uint32_t col) const {
+  if (b.is_piece) return filter_keys[r].pieceColumn == col;
+  if (b.is_voxel) return rows[r].bits.test(col - 1);
+  return filter_keys[r].rangeWeight != 0;
 }
 
 template <class B>
-bool SimdHuangCover<B>::rowFitsMaximums(const Row& row, const SearchContext& ctx) const {
-  if (ctx.counts[row.pieceColumn] + 1 > bounds[row.pieceColumn].max) return false;
-  return !has_range || ctx.counts[range_column] + row.rangeWeight <= bounds[range_column].max;
+inline bool SimdHuangCover<B>::rowFitsMaximums(uint32_t r, const SearchContext& ctx) const {
+  const FilterKey& key = filter_keys[r];
+  if (ctx.counts[key.pieceColumn] + 1 > bounds[key.pieceColumn].max) return false;
+  return !has_range || ctx.counts[range_column] + key.rangeWeight <= bounds[range_column].max;
 }
 
 template <class B>
@@ -396,12 +433,12 @@ void SimdHuangCover<B>::deriveAvailable(unsigned depth, SearchContext& ctx) cons
 template <class B>
 template <class Descend>
 void SimdHuangCover<B>::forEachBranch(unsigned depth, uint32_t col, SearchContext& ctx, Descend&& descend) const {
-  const bool branchIsPieceColumn = bounds[col].is_piece;
+  // A copy: the branches' writes to the context could alias the bounds.
+  const ColumnBound bound = bounds[col];
   for (uint32_t r : ctx.scratch_active_rows[depth]) {
-    const Row& row = rows[r];
-    if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
+    if (!rowQualifies(r, bound, col) || !rowFitsMaximums(r, ctx)) continue;
     chooseRow(r, ctx);
-    nextList(depth, r, branchIsPieceColumn, ctx);
+    nextList(depth, r, bound.is_piece, ctx);
     const bool goOn = descend();
     unchooseRow(r, ctx);
     if (!goOn) return;
@@ -516,7 +553,7 @@ bool SimdHuangCover<B>::replayPrefix(const std::vector<uint32_t>& prefix, Search
     if (it == node_rows.end()) return false;
     const uint32_t r = it->second;
     const Row& row = rows[r];
-    if (!is_disjoint_scalar(row.bits, ctx.covered) || !rowFitsMaximums(row, ctx)) return false;
+    if (!is_disjoint_scalar(row.bits, ctx.covered) || !rowFitsMaximums(r, ctx)) return false;
     if (i + 1 >= ctx.scratch_active_rows.size()) return false;
     chooseRow(r, ctx);
     nextList(unsigned(i), r, false, ctx);

@@ -136,13 +136,22 @@ public:
   };
   std::vector<ColumnAmount> flat_entries;
   std::vector<uint32_t> entry_starts{0};
-  /* What the row filter's integer tests read of each row, packed: the rows
-   * themselves hold these past their bits, on a second cache line.
+  /* The entries that the rows' bits do not count, laid out the same way:
+   * the vector sums count each voxel column once from the bits and add
+   * these.
+   */
+  std::vector<ColumnAmount> rest_entries;
+  std::vector<uint32_t> rest_starts{0};
+  /* The words of the rows' bits that hold a set bit, from the first. */
+  unsigned bit_words = 0;
+  /* What the row filter's integer tests and the branch loop read of each
+   * row, packed: the rows themselves hold these past their bits, on a
+   * second cache line.
    */
   struct FilterKey {
-    uint32_t pieceIndex;
-    uint32_t orderKey;
+    uint64_t pieceOrder;  // pieceIndex in the high half, orderKey in the low
     uint32_t rangeWeight;
+    uint32_t pieceColumn;
   };
   std::vector<FilterKey> filter_keys;
   bool use_avx2;
@@ -234,8 +243,9 @@ private:
    * false for a dead end, true with 0 when no column has a deficit.
    */
   bool chooseTaskColumn(const SearchContext& ctx, uint32_t& chosen) const;
-  bool rowQualifies(const Row& row, uint32_t col) const;
-  bool rowFitsMaximums(const Row& row, const SearchContext& ctx) const;
+  /* Whether row r can cover col, whose bound is b. */
+  bool rowQualifies(uint32_t r, const ColumnBound& b, uint32_t col) const;
+  bool rowFitsMaximums(uint32_t r, const SearchContext& ctx) const;
   void chooseRow(uint32_t r, SearchContext& ctx) const;
   void unchooseRow(uint32_t r, SearchContext& ctx) const;
   /* Builds list depth + 1 for the row at index r, chosen at depth. */

@@ -136,29 +136,7 @@ uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t 
                                    const std::vector<uint32_t>& amounts) {
   Row row{BitsetType{}, node, pieceIndex, pieceColumn, orderKey, rangeWeight, columns, amounts};
   if (rows.empty()) range_sum_column = has_range ? range_column : 0;
-  OwnAmounts own{0, 0, 0};
-  for (size_t i = 0; i < columns.size(); i++) {
-    const uint32_t c = columns[i];
-    zx_assert(c <= num_columns);
-    zx_assert(c <= BitsetType::NUM_WORDS * 64);
-    flat_entries.push_back(ColumnAmount{c, amounts[i]});
-    // A bit counts 1 for its column's first entry; the rest of the amounts
-    // are added apart. Sums wrap, so an amount of 0 takes that 1 back.
-    if (c != 0 && bounds[c].is_voxel && !row.bits.test(c - 1)) {
-      row.bits.set(c - 1);
-      if (amounts[i] != 1) rest_entries.push_back(ColumnAmount{c, amounts[i] - 1});
-    } else if (c == pieceColumn) {
-      own.pieceColumn = c;
-      own.piece += amounts[i];
-    } else if (c == range_sum_column && c != 0) {
-      own.range += amounts[i];
-    } else {
-      rest_entries.push_back(ColumnAmount{c, amounts[i]});
-    }
-  }
-  own_amounts.push_back(own);
-  for (unsigned w = bit_words; w < BitsetType::NUM_WORDS; w++)
-    if (row.bits.words[w] != 0) bit_words = w + 1;
+  fileEntries(row);
   const uint32_t index = rows.size();
   node_rows[node] = index;
   notePieceRow(pieceIndex, index);
@@ -170,6 +148,33 @@ uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t 
   filter_keys.push_back(FilterKey{uint64_t(pieceIndex) << 32 | orderKey, rangeWeight, pieceColumn});
   entry_starts.push_back(flat_entries.size());
   return index;
+}
+
+template <class B>
+void SimdHuangCover<B>::fileEntries(Row& row) {
+  OwnAmounts own{0, 0, 0};
+  for (size_t i = 0; i < row.columns.size(); i++) {
+    const uint32_t c = row.columns[i], amount = row.amounts[i];
+    zx_assert(c <= num_columns);
+    zx_assert(c <= BitsetType::NUM_WORDS * 64);
+    flat_entries.push_back(ColumnAmount{c, amount});
+    // A bit counts 1 for its column's first entry; the rest of the amounts
+    // are added apart. Sums wrap, so an amount of 0 takes that 1 back.
+    if (c != 0 && bounds[c].is_voxel && !row.bits.test(c - 1)) {
+      row.bits.set(c - 1);
+      if (amount != 1) rest_entries.push_back(ColumnAmount{c, amount - 1});
+    } else if (c == row.pieceColumn) {
+      own.pieceColumn = c;
+      own.piece += amount;
+    } else if (c == range_sum_column && c != 0) {
+      own.range += amount;
+    } else {
+      rest_entries.push_back(ColumnAmount{c, amount});
+    }
+  }
+  own_amounts.push_back(own);
+  for (unsigned w = bit_words; w < BitsetType::NUM_WORDS; w++)
+    if (row.bits.words[w] != 0) bit_words = w + 1;
 }
 
 template <class B>

@@ -137,8 +137,8 @@ public:
   std::vector<ColumnAmount> flat_entries;
   std::vector<uint32_t> entry_starts{0};
   /* Every row's bits again, back to back for the vector filter, the sums
-   * and the branch loop: at the narrowest width a row's bits take 32 bytes
-   * here, where the padding of SimdBitset spreads a row over 192.
+   * and the branch loop: at the narrowest width 32 bytes a row, where the
+   * rows lie 192 bytes apart.
    */
   struct DenseBits {
     alignas(BitsetType::NUM_WORDS >= 8 ? 64 : 32) uint64_t words[BitsetType::NUM_WORDS];
@@ -256,6 +256,10 @@ private:
                         uint32_t rangeRemaining, std::vector<uint32_t>& out,
                         std::vector<uint32_t>* dropped = nullptr) const;
 
+  /* Sets the row's voxel bits and files its entries in flat_entries and,
+   * for the vector sums, in rest_entries and own_amounts.
+   */
+  void fileEntries(Row& row);
   void notePieceRow(uint32_t pieceIndex, uint32_t index);
   /* Calls run(pass) with the integer tests of the row filter for these
    * arguments, in the cheapest form that gives its answers.

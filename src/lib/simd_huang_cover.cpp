@@ -374,8 +374,8 @@ template <class B>
 template <int sign>
 inline void SimdHuangCover<B>::addOwnAmounts(const std::vector<uint32_t>& list, uint32_t* sums) const {
   // In registers: every row adds to the range's sum, and the rows of one
-  // piece, which the lists hold together, to their piece's; added one by
-  // one, each would wait for the one before.
+  // piece, which mostly come one after another, to their piece's; added to
+  // the sums one by one, each would wait for the one before.
   uint32_t range = 0, piece = 0, pieceColumn = 0;
   for (uint32_t r : list) {
     const OwnAmounts& own = own_amounts[r];

@@ -3,6 +3,7 @@
 #include "assembler.h"
 #include "assemblytaskpool.h"
 #include "parallelrun.h"
+#include "simd_bit_counts.h"
 #include "simd_filter.h"
 #include "vector_kernels.h"
 
@@ -13,44 +14,78 @@
 
 namespace {
 
-/* The integer tests of the row filter, made before the bit test. */
-struct rowTests {
-  uint32_t chosen;
-  uint32_t piece;
-  bool pieceFull;
-  bool branchIsPiece;
-  uint32_t orderKey;
-  bool rangeActive;
-  uint32_t rangeRemaining;
+/* The integer tests of the row filter, made before the bit test, in three
+ * forms (see withRowTests). Bitwise, not short-circuit: the filter runs them
+ * for every row, and branches on their parts would be mispredicted. They
+ * are copied into the filter: its stores of kept rows could alias them
+ * there and force a reload per row.
+ */
 
-  // Bitwise, not short-circuit: the filter runs it for every row, and
-  // branches on its parts would be mispredicted.
-  template <class RowT>
-  bool pass(uint32_t r, const RowT& row) const {
-    const bool samePieceBarred =
-        (row.pieceIndex == piece) & (pieceFull | (branchIsPiece & (row.orderKey <= orderKey)));
-    return (r != chosen) & !samePieceBarred & (!rangeActive | (row.rangeWeight <= rangeRemaining));
+/* On the packed keys: a row of the chosen piece is barred when its key lies
+ * in [barredFrom, barredFrom + barredSpan): the whole piece when it is full,
+ * its keys up to the chosen one's on a piece column's branch, none otherwise.
+ */
+template <class Key>
+struct keyTests {
+  const Key* keys;
+  uint32_t chosen;
+  uint32_t rangeLimit;
+  uint64_t barredFrom;
+  uint64_t barredSpan;
+
+  bool operator()(uint32_t r, const auto&) const {
+    const Key& key = keys[r];
+    return (r != chosen) & (key.pieceOrder - barredFrom >= barredSpan) & (key.rangeWeight <= rangeLimit);
   }
 };
 
-/* Appends to `out` the rows of `active` that filter(pass, keep) keeps, and
+/* The barred rows, the chosen one among them, are the indices first to first + count - 1. */
+struct indexTests {
+  uint32_t first;
+  uint32_t count;
+
+  bool operator()(uint32_t r, const auto&) const { return r - first >= count; }
+};
+
+/* As indexTests, with the range's weight limit. */
+template <class Key>
+struct indexAndRangeTests {
+  const Key* keys;
+  indexTests barred;
+  uint32_t rangeLimit;
+
+  bool operator()(uint32_t r, const auto& row) const { return barred(r, row) & (keys[r].rangeWeight <= rangeLimit); }
+};
+
+/* Appends to `out` the rows of `active` that filter(keep) keeps, and
  * replaces `dropped`, when given, with the others; room for every row is
- * made in advance. The filter returns its keep; the integer tests read the
- * rows' keys.
+ * made in advance. The filter returns its keep.
  */
-template <class Key, class Filter>
-void appendKept(const rowTests& t, const Key* keys, size_t most, std::vector<uint32_t>& out,
-                std::vector<uint32_t>* dropped, Filter filter) {
+template <class Filter>
+void appendKept(size_t most, std::vector<uint32_t>& out, std::vector<uint32_t>* dropped, Filter filter) {
   const size_t base = out.size();
   out.resize(base + most);
-  auto pass = [&t, keys](uint32_t r, const auto&) { return t.pass(r, keys[r]); };
   if (dropped == nullptr) {
-    out.resize(base + filter(pass, KeptRows{out.data() + base}).numKept);
+    out.resize(base + filter(KeptRows{out.data() + base}).numKept);
   } else {
     dropped->resize(most);
-    const KeptAndDroppedRows split = filter(pass, KeptAndDroppedRows{out.data() + base, dropped->data()});
+    const KeptAndDroppedRows split = filter(KeptAndDroppedRows{out.data() + base, dropped->data()});
     out.resize(base + split.numKept);
     dropped->resize(split.numDropped);
+  }
+}
+
+/* Adds sign times the amounts of every listed row r, entries[starts[r]] to
+ * entries[starts[r + 1]], to their columns' sums.
+ */
+template <int sign, class ColumnAmount>
+void addListedAmounts(const ColumnAmount* entries, const uint32_t* starts, const std::vector<uint32_t>& list,
+                      uint32_t* sums) {
+  for (uint32_t r : list) {
+    // Bounds in locals: the sums could alias them, and would force a reload per entry.
+    const ColumnAmount* entry = entries + starts[r];
+    const ColumnAmount* end = entries + starts[r + 1];
+    for (; entry != end; entry++) sums[entry->column] += sign * entry->amount;
   }
 }
 
@@ -100,18 +135,61 @@ uint32_t SimdHuangCover<B>::addRow(uint32_t node, uint32_t pieceIndex, uint32_t 
                                    uint32_t rangeWeight, const std::vector<uint32_t>& columns,
                                    const std::vector<uint32_t>& amounts) {
   Row row{BitsetType{}, node, pieceIndex, pieceColumn, orderKey, rangeWeight, columns, amounts};
-  for (uint32_t c : columns) {
-    zx_assert(c <= num_columns);
-    zx_assert(c <= BitsetType::NUM_WORDS * 64);
-    if (c != 0 && bounds[c].is_voxel) row.bits.set(c - 1);
-  }
+  if (rows.empty()) range_sum_column = has_range ? range_column : 0;
+  fileEntries(row);
   const uint32_t index = rows.size();
   node_rows[node] = index;
+  notePieceRow(pieceIndex, index);
+  max_range_weight = std::max(max_range_weight, rangeWeight);
+  dense_rows.emplace_back();
+  std::copy(row.bits.words, row.bits.words + BitsetType::NUM_WORDS, dense_rows.back().bits.words);
   rows.push_back(std::move(row));
-  for (size_t i = 0; i < columns.size(); i++) flat_entries.push_back(ColumnAmount{columns[i], amounts[i]});
-  filter_keys.push_back(FilterKey{pieceIndex, orderKey, rangeWeight});
+  rest_starts.push_back(rest_entries.size());
+  filter_keys.push_back(FilterKey{uint64_t(pieceIndex) << 32 | orderKey, rangeWeight, pieceColumn});
   entry_starts.push_back(flat_entries.size());
   return index;
+}
+
+template <class B>
+void SimdHuangCover<B>::fileEntries(Row& row) {
+  OwnAmounts own{0, 0, 0};
+  for (size_t i = 0; i < row.columns.size(); i++) {
+    const uint32_t c = row.columns[i], amount = row.amounts[i];
+    zx_assert(c <= num_columns);
+    zx_assert(c <= BitsetType::NUM_WORDS * 64);
+    flat_entries.push_back(ColumnAmount{c, amount});
+    // A bit counts 1 for its column's first entry; the rest of the amounts
+    // are added apart. Sums wrap, so an amount of 0 takes that 1 back.
+    if (c != 0 && bounds[c].is_voxel && !row.bits.test(c - 1)) {
+      row.bits.set(c - 1);
+      if (amount != 1) rest_entries.push_back(ColumnAmount{c, amount - 1});
+    } else if (c == row.pieceColumn) {
+      own.pieceColumn = c;
+      own.piece += amount;
+    } else if (c == range_sum_column && c != 0) {
+      own.range += amount;
+    } else {
+      rest_entries.push_back(ColumnAmount{c, amount});
+    }
+  }
+  own_amounts.push_back(own);
+  for (unsigned w = bit_words; w < BitsetType::NUM_WORDS; w++)
+    if (row.bits.words[w] != 0) bit_words = w + 1;
+}
+
+template <class B>
+void SimdHuangCover<B>::notePieceRow(uint32_t pieceIndex, uint32_t index) {
+  if (pieceIndex >= num_shapes) {
+    pieces_grouped = false;
+    return;
+  }
+  if (piece_rows.empty()) piece_rows.assign(num_shapes, RowRun{0, 0});
+  RowRun& run = piece_rows[pieceIndex];
+  if (run.count == 0) run.first = index;
+  if (run.first + run.count == index)
+    run.count++;
+  else
+    pieces_grouped = false;  // another piece's rows came between
 }
 
 template <class B>
@@ -154,13 +232,14 @@ void SimdHuangCover<B>::filterRowsScalar(const std::vector<uint32_t>& active, ui
                                          bool branchIsPiece, uint32_t orderKey, bool rangeActive,
                                          uint32_t rangeRemaining, std::vector<uint32_t>& out,
                                          std::vector<uint32_t>* dropped) const {
-  const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  appendKept(t, filter_keys.data(), active.size(), out, dropped, [&](auto pass, auto keep) {
-    for (uint32_t r : active) {
-      const Row& row = rows[r];
-      keep(r, pass(r, row) && is_disjoint_scalar(row.bits, mask));
-    }
-    return keep;
+  withRowTests(chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining, [&](auto pass) {
+    appendKept(active.size(), out, dropped, [&](auto keep) {
+      for (uint32_t r : active) {
+        const Row& row = rows[r];
+        keep(r, pass(r, row) && is_disjoint_scalar(row.bits, mask));
+      }
+      return keep;
+    });
   });
 }
 
@@ -169,9 +248,10 @@ void SimdHuangCover<B>::filterRowsAvx2(const std::vector<uint32_t>& active, uint
                                        const BitsetType& mask, uint32_t piece, bool pieceFull, bool branchIsPiece,
                                        uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining,
                                        std::vector<uint32_t>& out, std::vector<uint32_t>* dropped) const {
-  const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-  appendKept(t, filter_keys.data(), active.size(), out, dropped,
-             [&](auto pass, auto keep) { return filterDisjointAvx2(rows.data(), active, mask, pass, keep); });
+  withRowTests(chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining, [&](auto pass) {
+    appendKept(active.size(), out, dropped,
+               [&](auto keep) { return filterDisjointAvx2(dense_rows.data(), active, mask, pass, keep); });
+  });
 }
 
 template <class B>
@@ -181,13 +261,39 @@ void SimdHuangCover<B>::filterRowsAvx512(const std::vector<uint32_t>& active, ui
                                          uint32_t rangeRemaining, std::vector<uint32_t>& out,
                                          std::vector<uint32_t>* dropped) const {
   if constexpr (BitsetType::NUM_WORDS >= 8) {
-    const rowTests t{chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining};
-    appendKept(t, filter_keys.data(), active.size(), out, dropped,
-               [&](auto pass, auto keep) { return filterDisjointAvx512(rows.data(), active, mask, pass, keep); });
+    withRowTests(chosen, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining, [&](auto pass) {
+      appendKept(active.size(), out, dropped,
+                 [&](auto keep) { return filterDisjointAvx512(dense_rows.data(), active, mask, pass, keep); });
+    });
   } else {
     filterRowsAvx2(active, chosen, mask, piece, pieceFull, branchIsPiece, orderKey, rangeActive, rangeRemaining,
                    out, dropped);
   }
+}
+
+template <class B>
+template <class Run>
+void SimdHuangCover<B>::withRowTests(uint32_t chosen, uint32_t piece, bool pieceFull, bool branchIsPiece,
+                                     uint32_t orderKey, bool rangeActive, uint32_t rangeRemaining, Run run) const {
+  // The cheaper forms where they say the same: when the rows a full piece
+  // bars, or the chosen row alone, are one run of indices holding the
+  // chosen row, and when no row weighs more than the range has left.
+  const bool rangeTested = rangeActive && rangeRemaining < max_range_weight;
+  if (pieces_grouped && (pieceFull || !branchIsPiece)) {
+    indexTests barred{chosen, 1};
+    if (pieceFull) {
+      const RowRun ofPiece = piece < piece_rows.size() ? piece_rows[piece] : RowRun{chosen, 0};
+      barred = indexTests{ofPiece.first, ofPiece.count};
+    }
+    if (chosen - barred.first < barred.count) {
+      if (!rangeTested) return run(barred);
+      return run(indexAndRangeTests<FilterKey>{filter_keys.data(), barred, rangeRemaining});
+    }
+  }
+  const uint64_t span = pieceFull ? uint64_t(1) << 32 : branchIsPiece ? uint64_t(orderKey) + 1 : 0;
+  run(keyTests<FilterKey>{filter_keys.data(), chosen,
+                          rangeActive ? rangeRemaining : std::numeric_limits<uint32_t>::max(), uint64_t(piece) << 32,
+                          span});
 }
 
 /* ---- search ---- */
@@ -252,16 +358,42 @@ void SimdHuangCover<B>::sumAvailable(const std::vector<uint32_t>& list, SearchCo
   addEntries<1>(list, ctx.available);
 }
 
+// The per-row helpers below are inline: the shared library could otherwise
+// have each of their calls from the search go through the PLT.
 template <class B>
 template <int sign>
-void SimdHuangCover<B>::addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const {
+inline void SimdHuangCover<B>::addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const {
   uint32_t* sum = sums.data();
-  for (uint32_t r : list) addRowEntries<sign>(r, sum);
+  if (!use_avx2) return addListedAmounts<sign>(flat_entries.data(), entry_starts.data(), list, sum);
+  addBitCountsAvx2<sign>(dense_rows.data(), list, bit_words, num_columns, sum);
+  if (!rest_entries.empty()) addListedAmounts<sign>(rest_entries.data(), rest_starts.data(), list, sum);
+  addOwnAmounts<sign>(list, sum);
 }
 
 template <class B>
 template <int sign>
-void SimdHuangCover<B>::addRowEntries(uint32_t r, uint32_t* sums) const {
+inline void SimdHuangCover<B>::addOwnAmounts(const std::vector<uint32_t>& list, uint32_t* sums) const {
+  // In registers: every row adds to the range's sum, and the rows of one
+  // piece, which mostly come one after another, to their piece's; added to
+  // the sums one by one, each would wait for the one before.
+  uint32_t range = 0, piece = 0, pieceColumn = 0;
+  for (uint32_t r : list) {
+    const OwnAmounts& own = own_amounts[r];
+    if (own.pieceColumn != pieceColumn) {
+      sums[pieceColumn] += sign * piece;
+      pieceColumn = own.pieceColumn;
+      piece = 0;
+    }
+    piece += own.piece;
+    range += own.range;
+  }
+  sums[pieceColumn] += sign * piece;
+  sums[range_sum_column] += sign * range;
+}
+
+template <class B>
+template <int sign>
+inline void SimdHuangCover<B>::addRowEntries(uint32_t r, uint32_t* sums) const {
   // Bounds in locals: the sums could alias them, and would force a reload per entry.
   const ColumnAmount* entry = flat_entries.data() + entry_starts[r];
   const ColumnAmount* end = flat_entries.data() + entry_starts[r + 1];
@@ -304,17 +436,17 @@ bool SimdHuangCover<B>::chooseSearchColumn(const SearchContext& ctx, uint32_t& c
 }
 
 template <class B>
-bool SimdHuangCover<B>::rowQualifies(const Row& row, uint32_t col) const {
-  const ColumnBound& b = bounds[col];
-  if (b.is_piece) return row.pieceColumn == col;
-  if (b.is_voxel) return row.bits.test(col - 1);
-  return row.rangeWeight != 0;
+inline bool SimdHuangCover<B>::rowQualifies(uint32_t r, const ColumnBound& b, uint32_t col) const {
+  if (b.is_piece) return filter_keys[r].pieceColumn == col;
+  if (b.is_voxel) return (dense_rows[r].bits.words[(col - 1) / 64] >> ((col - 1) % 64)) & 1;
+  return filter_keys[r].rangeWeight != 0;
 }
 
 template <class B>
-bool SimdHuangCover<B>::rowFitsMaximums(const Row& row, const SearchContext& ctx) const {
-  if (ctx.counts[row.pieceColumn] + 1 > bounds[row.pieceColumn].max) return false;
-  return !has_range || ctx.counts[range_column] + row.rangeWeight <= bounds[range_column].max;
+inline bool SimdHuangCover<B>::rowFitsMaximums(uint32_t r, const SearchContext& ctx) const {
+  const FilterKey& key = filter_keys[r];
+  if (ctx.counts[key.pieceColumn] + 1 > bounds[key.pieceColumn].max) return false;
+  return !has_range || ctx.counts[range_column] + key.rangeWeight <= bounds[range_column].max;
 }
 
 template <class B>
@@ -396,12 +528,12 @@ void SimdHuangCover<B>::deriveAvailable(unsigned depth, SearchContext& ctx) cons
 template <class B>
 template <class Descend>
 void SimdHuangCover<B>::forEachBranch(unsigned depth, uint32_t col, SearchContext& ctx, Descend&& descend) const {
-  const bool branchIsPieceColumn = bounds[col].is_piece;
+  // A copy: the branches' writes to the context could alias the bounds.
+  const ColumnBound bound = bounds[col];
   for (uint32_t r : ctx.scratch_active_rows[depth]) {
-    const Row& row = rows[r];
-    if (!rowQualifies(row, col) || !rowFitsMaximums(row, ctx)) continue;
+    if (!rowQualifies(r, bound, col) || !rowFitsMaximums(r, ctx)) continue;
     chooseRow(r, ctx);
-    nextList(depth, r, branchIsPieceColumn, ctx);
+    nextList(depth, r, bound.is_piece, ctx);
     const bool goOn = descend();
     unchooseRow(r, ctx);
     if (!goOn) return;
@@ -516,7 +648,7 @@ bool SimdHuangCover<B>::replayPrefix(const std::vector<uint32_t>& prefix, Search
     if (it == node_rows.end()) return false;
     const uint32_t r = it->second;
     const Row& row = rows[r];
-    if (!is_disjoint_scalar(row.bits, ctx.covered) || !rowFitsMaximums(row, ctx)) return false;
+    if (!is_disjoint_scalar(row.bits, ctx.covered) || !rowFitsMaximums(r, ctx)) return false;
     if (i + 1 >= ctx.scratch_active_rows.size()) return false;
     chooseRow(r, ctx);
     nextList(unsigned(i), r, false, ctx);

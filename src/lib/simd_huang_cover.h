@@ -136,15 +136,58 @@ public:
   };
   std::vector<ColumnAmount> flat_entries;
   std::vector<uint32_t> entry_starts{0};
-  /* What the row filter's integer tests read of each row, packed: the rows
-   * themselves hold these past their bits, on a second cache line.
+  /* Every row's bits again, back to back for the vector filter, the sums
+   * and the branch loop: at the narrowest width 32 bytes a row, where the
+   * rows lie 192 bytes apart.
+   */
+  struct DenseBits {
+    alignas(BitsetType::NUM_WORDS >= 8 ? 64 : 32) uint64_t words[BitsetType::NUM_WORDS];
+  };
+  struct DenseRow {
+    DenseBits bits;
+  };
+  std::vector<DenseRow> dense_rows;
+  /* The entries that the rows' bits do not count, laid out the same way:
+   * the vector sums count each voxel column once from the bits and add
+   * these.
+   */
+  std::vector<ColumnAmount> rest_entries;
+  std::vector<uint32_t> rest_starts{0};
+  /* Nor do they count these, the amounts of each row's entries in its own
+   * piece's column and in range_sum_column (the range column when the
+   * first row came, else 0 with nothing in it).
+   */
+  struct OwnAmounts {
+    uint32_t pieceColumn;  // 0 when the row has no entry there
+    uint32_t piece;
+    uint32_t range;
+  };
+  std::vector<OwnAmounts> own_amounts;
+  uint32_t range_sum_column = 0;
+  /* The words of the rows' bits that hold a set bit, from the first. */
+  unsigned bit_words = 0;
+  /* What the row filter's integer tests and the branch loop read of each
+   * row, packed: the rows themselves hold these past their bits, on a
+   * second cache line.
    */
   struct FilterKey {
-    uint32_t pieceIndex;
-    uint32_t orderKey;
+    uint64_t pieceOrder;  // pieceIndex in the high half, orderKey in the low
     uint32_t rangeWeight;
+    uint32_t pieceColumn;
   };
   std::vector<FilterKey> filter_keys;
+  /* Rows first to first + count - 1. */
+  struct RowRun {
+    uint32_t first;
+    uint32_t count;
+  };
+  /* While pieces_grouped holds, each piece's rows were added one after
+   * another, and piece_rows holds their run by piece index: the rows that a
+   * full piece bars are tested by index alone.
+   */
+  bool pieces_grouped = true;
+  std::vector<RowRun> piece_rows;
+  uint32_t max_range_weight = 0;
   bool use_avx2;
   bool use_avx512;
   uint64_t task_memory_budget;
@@ -213,6 +256,18 @@ private:
                         uint32_t rangeRemaining, std::vector<uint32_t>& out,
                         std::vector<uint32_t>* dropped = nullptr) const;
 
+  /* Sets the row's voxel bits and files its entries in flat_entries and,
+   * for the vector sums, in rest_entries and own_amounts.
+   */
+  void fileEntries(Row& row);
+  void notePieceRow(uint32_t pieceIndex, uint32_t index);
+  /* Calls run(pass) with the integer tests of the row filter for these
+   * arguments, in the cheapest form that gives its answers.
+   */
+  template <class Run>
+  void withRowTests(uint32_t chosen, uint32_t piece, bool pieceFull, bool branchIsPiece, uint32_t orderKey,
+                    bool rangeActive, uint32_t rangeRemaining, Run run) const;
+
   /* A context sized for this engine whose root list holds every row. */
   void rootContext(SearchContext& ctx) const;
   bool solutionFound(const SearchContext& ctx) const;
@@ -222,6 +277,9 @@ private:
   void addEntries(const std::vector<uint32_t>& list, std::vector<uint32_t>& sums) const;
   template <int sign>
   void addRowEntries(uint32_t r, uint32_t* sums) const;
+  /* The part of addEntries that own_amounts holds. */
+  template <int sign>
+  void addOwnAmounts(const std::vector<uint32_t>& list, uint32_t* sums) const;
   /* The sums of list depth + 1, just filtered from list depth. */
   void deriveAvailable(unsigned depth, SearchContext& ctx) const;
   /* search() below its entry: ctx.available already holds the sums of list depth. */
@@ -234,8 +292,9 @@ private:
    * false for a dead end, true with 0 when no column has a deficit.
    */
   bool chooseTaskColumn(const SearchContext& ctx, uint32_t& chosen) const;
-  bool rowQualifies(const Row& row, uint32_t col) const;
-  bool rowFitsMaximums(const Row& row, const SearchContext& ctx) const;
+  /* Whether row r can cover col, whose bound is b. */
+  bool rowQualifies(uint32_t r, const ColumnBound& b, uint32_t col) const;
+  bool rowFitsMaximums(uint32_t r, const SearchContext& ctx) const;
   void chooseRow(uint32_t r, SearchContext& ctx) const;
   void unchooseRow(uint32_t r, SearchContext& ctx) const;
   /* Builds list depth + 1 for the row at index r, chosen at depth. */

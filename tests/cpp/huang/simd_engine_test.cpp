@@ -180,6 +180,115 @@ TYPED_TEST(EngineWidth, Avx512FilterMatchesScalar) {
   EXPECT_EQ(f.run(false, true), f.run(false, false));
 }
 
+/* Random rows over every word of a width: parts 0 and 1 (columns 1 and 2),
+ * a range column 3, a plain column 4, voxel columns from 5. Their entries
+ * take every shape the sums must add: voxel amounts of 0 and 2, a voxel
+ * twice, column 0, a part amount of 2, rows without a range entry. With
+ * `grouped` each part's rows come one after another, else they alternate.
+ */
+template <class E>
+void loadRandomRows(E& e, uint32_t count, bool grouped) {
+  const uint32_t limit = E::BitsetType::NUM_WORDS * 64;
+  e.setColumnBounds(1, 0, 1, false, true, false, false);
+  e.setColumnBounds(2, 0, 1, false, true, false, false);
+  e.setColumnBounds(3, 0, 40, false, false, true, false);
+  for (uint32_t c = 5; c <= limit; c++) e.setColumnBounds(c, 0, 1, true, false, false, false);
+  std::mt19937 random(count + grouped);
+  for (uint32_t k = 0; k < count; k++) {
+    const uint32_t piece = grouped ? k * 2 / count : k % 2;
+    Ids cols{piece + 1}, amounts{1 + uint32_t(random() % 5 == 0)};
+    for (int v = 0; v < 3; v++) {
+      cols.push_back(5 + random() % (limit - 4));
+      amounts.push_back(random() % 7 == 0 ? random() % 3 : 1);
+    }
+    if (random() % 4 == 0) cols.push_back(cols[1]), amounts.push_back(1);
+    if (random() % 5 == 0) cols.push_back(random() % 2 == 0 ? 0 : 4), amounts.push_back(3);
+    const uint32_t weight = random() % 4;
+    if (weight != 0) cols.push_back(3), amounts.push_back(weight);
+    e.addRow(k + 1, piece, piece + 1, k, weight, cols, amounts);
+  }
+}
+
+/* The sums of one list, as the search computes them at its first node. */
+template <class E>
+Ids searchSums(E& e, const Ids& list) {
+  typename E::SearchContext ctx;
+  e.initContext(ctx);
+  ctx.scratch_active_rows[0] = list;
+  std::stop_source stopped;
+  stopped.request_stop();
+  Collector c;
+  auto cb = c.callback();
+  std::atomic<uint64_t> nodes{0};
+  e.search(0, ctx, cb, stopped.get_token(), nodes);
+  return ctx.available;
+}
+
+TYPED_TEST(EngineWidth, SumsAddEveryEntryOfTheList) {
+  TypeParam e(TypeParam::BitsetType::NUM_WORDS * 64, 2);
+  loadRandomRows(e, 600, true);
+  Ids every(e.getNumRows()), some;
+  for (uint32_t r = 0; r < every.size(); r++) every[r] = r;
+  for (uint32_t r = 0; r < every.size(); r += 3) some.push_back(r);
+  // Longer lists than a byte lane counts, a column in more of their rows
+  // than it counts, and the empty list.
+  for (const Ids& list : {every, some, Ids(300, 7), Ids{7}, Ids{}}) {
+    Ids expected(e.getNumColumns() + 1, 0);
+    for (uint32_t r : list)
+      for (size_t i = 0; i < e.rows[r].columns.size(); i++) expected[e.rows[r].columns[i]] += e.rows[r].amounts[i];
+    for (bool avx2 : {false, true}) {
+      if (avx2 && !processorHasAvx2()) continue;
+      e.use_avx2 = avx2;
+      e.use_avx512 = false;
+      EXPECT_EQ(searchSums(e, list), expected) << list.size() << " rows, avx2 " << avx2;
+    }
+  }
+}
+
+TYPED_TEST(EngineWidth, EveryFilterFormKeepsWhatTheRowTestsAllow) {
+  for (bool grouped : {true, false}) {
+    TypeParam e(TypeParam::BitsetType::NUM_WORDS * 64, 2);
+    loadRandomRows(e, 120, grouped);
+    Ids all(e.getNumRows());
+    for (uint32_t r = 0; r < all.size(); r++) all[r] = r;
+    struct Case {
+      uint32_t chosen, piece;
+      bool pieceFull, branchIsPiece, rangeActive;
+      uint32_t orderKey, rangeRemaining;
+    };
+    // Chosen rows inside and outside the part's rows, range limits below
+    // and at the heaviest row.
+    const std::vector<Case> cases = {
+        {10, 0, true, false, false, 10, 0}, {10, 0, true, false, true, 10, 2},  {10, 1, true, false, true, 10, 3},
+        {70, 0, false, false, true, 70, 1}, {70, 1, false, true, false, 70, 0}, {70, 1, false, true, true, 40, 9},
+        {5, 1, true, true, false, 5, 0},    {119, 1, false, false, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+      const auto& chosen = e.rows[c.chosen];
+      Ids expected;
+      for (uint32_t r : all) {
+        const auto& row = e.rows[r];
+        const bool barred =
+            row.pieceIndex == c.piece && (c.pieceFull || (c.branchIsPiece && row.orderKey <= c.orderKey));
+        if (r != c.chosen && !barred && (!c.rangeActive || row.rangeWeight <= c.rangeRemaining) &&
+            is_disjoint_scalar(row.bits, chosen.bits))
+          expected.push_back(r);
+      }
+      for (int form = 0; form < 3; form++) {
+        if (form == 1 && !processorHasAvx2()) continue;
+        if (form == 2 && !processorHasAvx512f()) continue;
+        e.use_avx2 = form == 1;
+        e.use_avx512 = form == 2;
+        Ids out, dropped;
+        e.filterRows(all, c.chosen, chosen.bits, c.piece, c.pieceFull, c.branchIsPiece, c.orderKey, c.rangeActive,
+                     c.rangeRemaining, out, &dropped);
+        EXPECT_EQ(out, expected) << "grouped " << grouped << ", chosen " << c.chosen << ", form " << form;
+        EXPECT_EQ(out.size() + dropped.size(), all.size());
+      }
+    }
+  }
+}
+
 TEST(RowFilter, NarrowestWidthForwardsItsWideEntry) {
   if (!processorHasAvx2()) GTEST_SKIP() << "processor without AVX2";
   FilterBench<SimdHuangCover<SimdBitset<4>>> f;

@@ -5,6 +5,7 @@
 #include "vector_kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 namespace {
@@ -74,6 +75,9 @@ uint32_t SimdExactCover<BitsetType>::addRow(unsigned id, unsigned piece,
   row.id = id;
   row.piece = piece;
   row.columns = columns;
+  // The row of none behind the rows becomes this row.
+  std::copy(row.bits.words, row.bits.words + BitsetType::NUM_WORDS, packed_rows.back().bits.words);
+  packed_rows.emplace_back();
   const uint32_t index = rows.size();
   rows.push_back(std::move(row));
   flat_columns.insert(flat_columns.end(), columns.begin(), columns.end());
@@ -101,8 +105,7 @@ typename SimdExactCover<BitsetType>::SearchContext SimdExactCover<BitsetType>::m
   std::vector<uint32_t>& root = ctx.candidates[0];
   root.resize(rows.size());
   for (uint32_t r = 0; r < rows.size(); r++) root[r] = r;
-  ctx.counts[0].assign(num_columns, 0);
-  addCounts<1>(root, ctx.counts[0]);
+  countRows(root, ctx.counts[0]);
   return ctx;
 }
 
@@ -164,15 +167,31 @@ template <class BitsetType>
 void SimdExactCover<BitsetType>::deriveCounts(unsigned depth, SearchContext& ctx) const {
   const std::vector<uint32_t>& kept = ctx.candidates[depth + 1];
   if (kept.empty()) return;  // the search reads no counts below an empty list
-  std::vector<uint32_t>& next = ctx.counts[depth + 1];
+  ColumnCounts& next = ctx.counts[depth + 1];
   // The parent's counts less the dropped rows are the kept rows' counts:
   // the shorter of the two lists is walked.
-  if (ctx.dropped.size() < kept.size()) {
-    next = ctx.counts[depth];
-    addCounts<-1>(ctx.dropped, next);
+  if (ctx.dropped.size() < kept.size())
+    countRows(ctx.dropped, next, &ctx.counts[depth]);
+  else
+    countRows(kept, next);
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::countRows(const std::vector<unsigned>& list, ColumnCounts& counts,
+                                           const ColumnCounts* parent) const {
+  if constexpr (SLICED_COUNTS) {
+    counts.reserveFor(rows.size());
+    const uint32_t none = rows.size();
+    if (parent)
+      counts.assignDifference(*parent, packed_rows.data(), list.data(), list.size(), none, use_avx2);
+    else
+      counts.assignSum(packed_rows.data(), list.data(), list.size(), none, use_avx2);
+  } else if (parent) {
+    counts = *parent;
+    addCounts<-1>(list, counts);
   } else {
-    next.assign(num_columns, 0);
-    addCounts<1>(kept, next);
+    counts.assign(num_columns, 0);
+    addCounts<1>(list, counts);
   }
 }
 
@@ -195,17 +214,34 @@ void SimdExactCover<BitsetType>::flushIterations(SearchContext& ctx,
 }
 
 template <class BitsetType>
-bool SimdExactCover<BitsetType>::tooManyHoles(const BitsetType& covered,
-                                              const std::vector<uint32_t>& counts) const {
+bool SimdExactCover<BitsetType>::tooManyHoles(const BitsetType& covered, const ColumnCounts& counts) const {
   unsigned holes = 0;
-  for (unsigned c : optional_list)
-    if (!covered.test(c) && counts[c] == 0 && ++holes > allowed_holes) return true;
-  return false;
+  if constexpr (SLICED_COUNTS) {
+    if (optional_list.empty()) return false;
+    BitsetType uncounted, once;
+    counts.scarceColumns(uncounted, once);
+    for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++)
+      holes += std::popcount(optional_columns.words[w] & ~covered.words[w] & uncounted.words[w]);
+    return holes > allowed_holes;
+  } else {
+    for (unsigned c : optional_list)
+      if (!covered.test(c) && counts[c] == 0 && ++holes > allowed_holes) return true;
+    return false;
+  }
 }
 
 template <class BitsetType>
-bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered,
-                                              const std::vector<uint32_t>& counts, unsigned& chosen) const {
+bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered, const ColumnCounts& counts,
+                                              unsigned& chosen) const {
+  if constexpr (SLICED_COUNTS)
+    return chooseSlicedColumn(covered, counts, chosen);
+  else
+    return chooseWalkedColumn(covered, counts, chosen);
+}
+
+template <class BitsetType>
+bool SimdExactCover<BitsetType>::chooseWalkedColumn(const BitsetType& covered, const std::vector<uint32_t>& counts,
+                                                    unsigned& chosen) const {
   bool found = false, dead = false;
   uint32_t best = 0;
   // Answers whether the walk goes on.
@@ -236,6 +272,46 @@ bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered,
 }
 
 template <class BitsetType>
+bool SimdExactCover<BitsetType>::chooseSlicedColumn(const BitsetType& covered,
+                                                    const SlicedCounts<BitsetType::NUM_WORDS>& counts,
+                                                    unsigned& chosen) const {
+  // The walk stops at the first open column counted once or never: a dead
+  // end at a column never counted, else that column. Without one it takes
+  // the first column of the least count.
+  BitsetType open, decisive, never, once;
+  counts.scarceColumns(never, once);
+  for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++) {
+    open.words[w] = listed_required.words[w] & ~covered.words[w];
+    decisive.words[w] = open.words[w] & (never.words[w] | once.words[w]);
+  }
+  unsigned first;
+  if (firstInWalk(decisive, first)) {
+    if (never.test(first)) return false;
+    chosen = first;
+    return true;
+  }
+  return firstInWalk(counts.least(open), chosen);
+}
+
+template <class BitsetType>
+bool SimdExactCover<BitsetType>::firstInWalk(const BitsetType& set, unsigned& column) const {
+  if (required_ascending) {
+    for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++)
+      if (set.words[w] != 0) {
+        column = w * 64 + __builtin_ctzll(set.words[w]);
+        return true;
+      }
+    return false;
+  }
+  for (unsigned c : required_list)
+    if (set.test(c)) {
+      column = c;
+      return true;
+    }
+  return false;
+}
+
+template <class BitsetType>
 void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covered,
                                         SearchContext& ctx, SolutionCallback& callback,
                                         const std::stop_token& stop,
@@ -250,7 +326,7 @@ void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covere
   }
   const std::vector<uint32_t>& candidates = ctx.candidates[depth];
   if (candidates.empty()) return;
-  const std::vector<uint32_t>& counts = ctx.counts[depth];
+  const ColumnCounts& counts = ctx.counts[depth];
   if (tooManyHoles(covered, counts)) return;
   unsigned column;
   if (!chooseColumn(covered, counts, column)) return;

@@ -2,12 +2,14 @@
 #define ZARVIX_SIMD_EXACT_COVER_H
 
 #include "simd_bitset.h"
+#include "simd_sliced_counts.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +59,20 @@ public:
     std::vector<uint32_t> columns;
   };
 
+  /* A row's bits alone, without the padding of a BitsetType: the array the
+   * row filter and the counts read.
+   */
+  struct PackedRow {
+    struct {
+      alignas(BitsetType::NUM_WORDS >= 8 ? 64 : 32) uint64_t words[BitsetType::NUM_WORDS];
+    } bits;
+  };
+
+  // Narrow rows are counted bit-sliced, wider ones column by column.
+  static constexpr bool SLICED_COUNTS = BitsetType::NUM_WORDS == 4;
+  using ColumnCounts =
+      std::conditional_t<SLICED_COUNTS, SlicedCounts<BitsetType::NUM_WORDS>, std::vector<uint32_t>>;
+
   /* The state of one solve or solveSubtree call. */
   struct SearchContext {
     std::vector<std::vector<uint32_t>> candidates;
@@ -64,7 +80,7 @@ public:
     // Per depth, per column, the candidates of that depth that cover the
     // column; a depth's counts are derived from its parent's as the rows
     // are filtered, and allocated when the search first reaches it.
-    std::vector<std::vector<uint32_t>> counts;
+    std::vector<ColumnCounts> counts;
     // The candidates the last filter dropped.
     std::vector<uint32_t> dropped;
     uint64_t iterations = 0;
@@ -88,6 +104,8 @@ public:
   // column_starts[r + 1]: the counts read them without a pointer per row.
   std::vector<uint32_t> flat_columns;
   std::vector<uint32_t> column_starts{0};
+  // The bits of every row, and behind them one row of none.
+  std::vector<PackedRow> packed_rows{PackedRow{}};
   // The row filter's vector forms; chosen once, at construction.
   bool use_avx2;
   bool use_avx512;
@@ -159,12 +177,24 @@ private:
   void addCounts(const std::vector<unsigned>& list, std::vector<uint32_t>& counts) const;
   /* The counts of depth + 1, once its candidates were filtered from depth's. */
   void deriveCounts(unsigned depth, SearchContext& ctx) const;
+  /* The counts of the listed rows or, with a parent, the parent's less
+   * theirs.
+   */
+  void countRows(const std::vector<unsigned>& list, ColumnCounts& counts,
+                 const ColumnCounts* parent = nullptr) const;
   /* A context for a search whose first `prefixLength` rows are given. */
   SearchContext makeContext(std::size_t prefixLength) const;
   void countIteration(SearchContext& ctx, std::atomic<uint64_t>& iterations) const;
-  bool tooManyHoles(const BitsetType& covered, const std::vector<uint32_t>& counts) const;
+  bool tooManyHoles(const BitsetType& covered, const ColumnCounts& counts) const;
   /* The required column to branch on; false for a dead end. */
-  bool chooseColumn(const BitsetType& covered, const std::vector<uint32_t>& counts, unsigned& chosen) const;
+  bool chooseColumn(const BitsetType& covered, const ColumnCounts& counts, unsigned& chosen) const;
+  /* chooseColumn walking the columns' counts in the required list's order. */
+  bool chooseWalkedColumn(const BitsetType& covered, const std::vector<uint32_t>& counts, unsigned& chosen) const;
+  /* chooseColumn on bit-sliced counts: the walk's answer read from column sets. */
+  bool chooseSlicedColumn(const BitsetType& covered, const SlicedCounts<BitsetType::NUM_WORDS>& counts,
+                          unsigned& chosen) const;
+  /* The first column of `set` in the order chooseColumn walks them. */
+  bool firstInWalk(const BitsetType& set, unsigned& column) const;
   void placeRow(unsigned depth, const Row& row, SearchContext& ctx) const;
 };
 

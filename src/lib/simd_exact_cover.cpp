@@ -13,6 +13,14 @@ namespace {
 // Every row passes to the bit test: the engine has no other test.
 constexpr auto anyRow = [](unsigned, const auto&) { return true; };
 
+/* True when the row has no bit of the mask; stops at the first common bit. */
+template <class BitsetType, class RowT>
+bool disjointScalar(const BitsetType& mask, const RowT& row) {
+  for (unsigned i = 0; i < BitsetType::NUM_WORDS; i++)
+    if (mask.words[i] & row.bits.words[i]) return false;
+  return true;
+}
+
 }  // namespace
 
 template <class BitsetType>
@@ -330,9 +338,11 @@ void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covere
   if (tooManyHoles(covered, counts)) return;
   unsigned column;
   if (!chooseColumn(covered, counts, column)) return;
+  const unsigned word = column / 64;
+  const uint64_t bit = uint64_t(1) << (column % 64);
   for (uint32_t r : candidates) {
+    if (!(packed_rows[r].bits.words[word] & bit)) continue;
     const Row& row = rows[r];
-    if (!row.bits.test(column)) continue;
     placeRow(depth, row, ctx);
     search(depth + 1, covered | row.bits, ctx, callback, stop, iterations);
     if (stop.stop_requested()) return;
@@ -354,10 +364,10 @@ template <typename SimdExactCover<BitsetType>::FilterForm form, class Keep>
 Keep SimdExactCover<BitsetType>::testRows(const std::vector<unsigned>& candidates, const BitsetType& mask,
                                           Keep keep) const {
   if constexpr (form == FilterForm::avx512)
-    return filterDisjointAvx512(rows.data(), candidates, mask, anyRow, keep);
+    return filterDisjointAvx512(packed_rows.data(), candidates, mask, anyRow, keep);
   else if constexpr (form == FilterForm::avx2)
-    return filterDisjointAvx2(rows.data(), candidates, mask, anyRow, keep);
-  for (unsigned r : candidates) keep(r, is_disjoint_scalar(mask, rows[r].bits));
+    return filterDisjointAvx2(packed_rows.data(), candidates, mask, anyRow, keep);
+  for (unsigned r : candidates) keep(r, disjointScalar(mask, packed_rows[r]));
   return keep;
 }
 

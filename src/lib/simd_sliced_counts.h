@@ -23,7 +23,7 @@ class SlicedCounts {
 public:
   using Bits = SimdBitset<N_WORDS>;
 
-  /* Counts of up to `maxCount` rows. */
+  /* Room for counts of up to `maxCount` rows. */
   void reserveFor(std::size_t maxCount) {
     planes.resize(std::max(4u, unsigned(std::bit_width(maxCount))));
   }
@@ -31,40 +31,42 @@ public:
   /* The counts of the listed rows. */
   template <class RowT>
   void assignSum(const RowT* rows, const uint32_t* list, std::size_t n, uint32_t zeroRow, bool avx2) {
-    if (avx2)
-      sumAvx2(rows, list, n, zeroRow);
-    else
-      sumBody(rows, list, n, zeroRow);
+    used = std::max(4u, unsigned(std::bit_width(n)));
+    sum(rows, list, n, zeroRow, avx2);
   }
 
   /* The counts of `parent` less those of the listed rows, which it counted. */
   template <class RowT>
   void assignDifference(const SlicedCounts& parent, const RowT* rows, const uint32_t* list, std::size_t n,
                         uint32_t zeroRow, bool avx2) {
-    assignSum(rows, list, n, zeroRow, avx2);
+    used = parent.used;
+    sum(rows, list, n, zeroRow, avx2);
     Chunk borrow[CHUNKS] = {};
-    for (unsigned p = 0; p < planes.size(); p++)
+    for (unsigned p = 0; p < used; p++)
       for (unsigned k = 0; k < CHUNKS; k++) {
         const Chunk a = parent.planes[p].chunk(k), b = planes[p].chunk(k);
         planes[p].chunk(k) = a ^ b ^ borrow[k];
         borrow[k] = (~a & (b | borrow[k])) | (a & b & borrow[k]);
       }
+    // Fewer rows count less: the planes left empty on top are not read.
+    while (used > 4 && planes[used - 1].empty()) used--;
   }
 
   /* The columns counted by no row, and those counted by exactly one. */
   void scarceColumns(Bits& never, Bits& once) const {
+    uint64_t more[N_WORDS] = {};
+    for (unsigned p = 1; p < used; p++)
+      for (unsigned w = 0; w < N_WORDS; w++) more[w] |= planes[p].words[w];
     for (unsigned w = 0; w < N_WORDS; w++) {
-      uint64_t more = 0;
-      for (unsigned p = 1; p < planes.size(); p++) more |= planes[p].words[w];
-      never.words[w] = ~(more | planes[0].words[w]);
-      once.words[w] = planes[0].words[w] & ~more;
+      never.words[w] = ~(more[w] | planes[0].words[w]);
+      once.words[w] = planes[0].words[w] & ~more[w];
     }
   }
 
   /* The columns of `among` whose count is the least among them. */
   Bits least(const Bits& among) const {
     Bits kept = among;
-    for (unsigned p = planes.size(); p-- > 0;) {
+    for (unsigned p = used; p-- > 0;) {
       uint64_t lower[N_WORDS], any = 0;
       for (unsigned w = 0; w < N_WORDS; w++) {
         lower[w] = kept.words[w] & ~planes[p].words[w];
@@ -84,7 +86,21 @@ private:
 
     Chunk& chunk(unsigned k) { return reinterpret_cast<Chunk*>(words)[k]; }
     const Chunk& chunk(unsigned k) const { return reinterpret_cast<const Chunk*>(words)[k]; }
+    bool empty() const {
+      uint64_t any = 0;
+      for (unsigned w = 0; w < N_WORDS; w++) any |= words[w];
+      return any == 0;
+    }
   };
+
+  /* The counts of the listed rows into the `used` planes. */
+  template <class RowT>
+  void sum(const RowT* rows, const uint32_t* list, std::size_t n, uint32_t zeroRow, bool avx2) {
+    if (avx2)
+      sumAvx2(rows, list, n, zeroRow);
+    else
+      sumBody(rows, list, n, zeroRow);
+  }
 
   /* Carry-save adder: h:l = a + b + c. */
   __attribute__((always_inline)) static void csa(Chunk& h, Chunk& l, const Chunk& a, const Chunk& b, const Chunk& c) {
@@ -111,10 +127,9 @@ private:
   template <class RowT>
   __attribute__((always_inline)) void sumBody(const RowT* rows, const uint32_t* list, std::size_t n,
                                               uint32_t zeroRow) {
-    const unsigned numPlanes = planes.size();
     uint32_t tail[16];
     for (unsigned k = 0; k < CHUNKS; k++) {
-      for (unsigned p = 4; p < numPlanes; p++) planes[p].chunk(k) = Chunk{};
+      for (unsigned p = 4; p < used; p++) planes[p].chunk(k) = Chunk{};
       Chunk ones{}, twos{}, fours{}, eights{};
       for (std::size_t start = 0; start < n; start += 16) {
         const uint32_t* block = list + start;
@@ -139,7 +154,7 @@ private:
         csa(eightsB, fours, fours, foursA, foursB);
         csa(sixteens, eights, eights, eightsA, eightsB);
         Chunk carry = sixteens;
-        for (unsigned p = 4; p < numPlanes; p++) {
+        for (unsigned p = 4; p < used; p++) {
           const Chunk next = planes[p].chunk(k) & carry;
           planes[p].chunk(k) ^= carry;
           carry = next;
@@ -153,6 +168,8 @@ private:
   }
 
   std::vector<Plane> planes;
+  // The planes that may hold a bit; those above are not read.
+  unsigned used = 4;
 };
 
 #endif

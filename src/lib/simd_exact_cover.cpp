@@ -150,9 +150,16 @@ void SimdExactCover<BitsetType>::placeRow(unsigned depth, const Row& row,
                                           SearchContext& ctx) const {
   if (ctx.solution.size() <= depth) ctx.solution.resize(depth + 1);
   ctx.solution[depth] = row.id;
-  withFilterForm([&](auto form) {
-    splitRows<decltype(form)::value>(ctx.candidates[depth], row.bits, ctx.candidates[depth + 1], ctx.dropped);
-  });
+  std::vector<uint32_t>& kept = ctx.candidates[depth + 1];
+  if constexpr (SLICED_COUNTS) {
+    // Bit-sliced counts of the kept rows cost less than listing the dropped ones.
+    kept.clear();
+    filterRows(ctx.candidates[depth], row.bits, kept);
+  } else {
+    withFilterForm([&](auto form) {
+      splitRows<decltype(form)::value>(ctx.candidates[depth], row.bits, kept, ctx.dropped);
+    });
+  }
   deriveCounts(depth, ctx);
 }
 
@@ -176,27 +183,23 @@ void SimdExactCover<BitsetType>::deriveCounts(unsigned depth, SearchContext& ctx
   const std::vector<uint32_t>& kept = ctx.candidates[depth + 1];
   if (kept.empty()) return;  // the search reads no counts below an empty list
   ColumnCounts& next = ctx.counts[depth + 1];
-  // The parent's counts less the dropped rows are the kept rows' counts:
-  // the shorter of the two lists is walked.
-  if (ctx.dropped.size() < kept.size())
-    countRows(ctx.dropped, next, &ctx.counts[depth]);
-  else
+  if constexpr (SLICED_COUNTS) {
     countRows(kept, next);
+  } else if (ctx.dropped.size() < kept.size()) {
+    // The parent's counts less the dropped rows are the kept rows' counts:
+    // the shorter of the two lists is walked.
+    next = ctx.counts[depth];
+    addCounts<-1>(ctx.dropped, next);
+  } else {
+    countRows(kept, next);
+  }
 }
 
 template <class BitsetType>
-void SimdExactCover<BitsetType>::countRows(const std::vector<unsigned>& list, ColumnCounts& counts,
-                                           const ColumnCounts* parent) const {
+void SimdExactCover<BitsetType>::countRows(const std::vector<unsigned>& list, ColumnCounts& counts) const {
   if constexpr (SLICED_COUNTS) {
     counts.reserveFor(rows.size());
-    const uint32_t none = rows.size();
-    if (parent)
-      counts.assignDifference(*parent, packed_rows.data(), list.data(), list.size(), none, use_avx2);
-    else
-      counts.assignSum(packed_rows.data(), list.data(), list.size(), none, use_avx2);
-  } else if (parent) {
-    counts = *parent;
-    addCounts<-1>(list, counts);
+    counts.assignSum(packed_rows.data(), list.data(), list.size(), rows.size(), use_avx2);
   } else {
     counts.assign(num_columns, 0);
     addCounts<1>(list, counts);

@@ -78,10 +78,11 @@ public:
     std::vector<std::vector<uint32_t>> candidates;
     std::vector<uint32_t> solution;
     // Per depth, per column, the candidates of that depth that cover the
-    // column; a depth's counts are derived from its parent's as the rows
-    // are filtered, and allocated when the search first reaches it.
+    // column, allocated when the search first reaches the depth. Counts per
+    // column are derived from the parent's as the rows are filtered;
+    // bit-sliced ones are summed over the kept rows.
     std::vector<ColumnCounts> counts;
-    // The candidates the last filter dropped.
+    // The candidates the last filter dropped, where counts are per column.
     std::vector<uint32_t> dropped;
     uint64_t iterations = 0;
     uint64_t flushed = 0;
@@ -177,11 +178,8 @@ private:
   void addCounts(const std::vector<unsigned>& list, std::vector<uint32_t>& counts) const;
   /* The counts of depth + 1, once its candidates were filtered from depth's. */
   void deriveCounts(unsigned depth, SearchContext& ctx) const;
-  /* The counts of the listed rows or, with a parent, the parent's less
-   * theirs.
-   */
-  void countRows(const std::vector<unsigned>& list, ColumnCounts& counts,
-                 const ColumnCounts* parent = nullptr) const;
+  /* The counts of the listed rows. */
+  void countRows(const std::vector<unsigned>& list, ColumnCounts& counts) const;
   /* A context for a search whose first `prefixLength` rows are given. */
   SearchContext makeContext(std::size_t prefixLength) const;
   void countIteration(SearchContext& ctx, std::atomic<uint64_t>& iterations) const;

@@ -15,7 +15,7 @@
  * increment per column while rows are narrow. Rows are read as `words`
  * arrays of N_WORDS words aligned to 32 bytes, named by index into them.
  *
- * The sums come in a plain and an AVX2 form; the AVX2 form runs only where
+ * The sum comes in a plain and an AVX2 form; the AVX2 form runs only where
  * the caller found the processor able.
  */
 template <unsigned N_WORDS>
@@ -32,24 +32,10 @@ public:
   template <class RowT>
   void assignSum(const RowT* rows, const uint32_t* list, std::size_t n, uint32_t zeroRow, bool avx2) {
     used = std::max(4u, unsigned(std::bit_width(n)));
-    sum(rows, list, n, zeroRow, avx2);
-  }
-
-  /* The counts of `parent` less those of the listed rows, which it counted. */
-  template <class RowT>
-  void assignDifference(const SlicedCounts& parent, const RowT* rows, const uint32_t* list, std::size_t n,
-                        uint32_t zeroRow, bool avx2) {
-    used = parent.used;
-    sum(rows, list, n, zeroRow, avx2);
-    Chunk borrow[CHUNKS] = {};
-    for (unsigned p = 0; p < used; p++)
-      for (unsigned k = 0; k < CHUNKS; k++) {
-        const Chunk a = parent.planes[p].chunk(k), b = planes[p].chunk(k);
-        planes[p].chunk(k) = a ^ b ^ borrow[k];
-        borrow[k] = (~a & (b | borrow[k])) | (a & b & borrow[k]);
-      }
-    // Fewer rows count less: the planes left empty on top are not read.
-    while (used > 4 && planes[used - 1].empty()) used--;
+    if (avx2)
+      sumAvx2(rows, list, n, zeroRow);
+    else
+      sumBody(rows, list, n, zeroRow);
   }
 
   /* The columns counted by no row, and those counted by exactly one. */
@@ -86,24 +72,11 @@ private:
 
     Chunk& chunk(unsigned k) { return reinterpret_cast<Chunk*>(words)[k]; }
     const Chunk& chunk(unsigned k) const { return reinterpret_cast<const Chunk*>(words)[k]; }
-    bool empty() const {
-      uint64_t any = 0;
-      for (unsigned w = 0; w < N_WORDS; w++) any |= words[w];
-      return any == 0;
-    }
   };
 
-  /* The counts of the listed rows into the `used` planes. */
-  template <class RowT>
-  void sum(const RowT* rows, const uint32_t* list, std::size_t n, uint32_t zeroRow, bool avx2) {
-    if (avx2)
-      sumAvx2(rows, list, n, zeroRow);
-    else
-      sumBody(rows, list, n, zeroRow);
-  }
-
   /* Carry-save adder: h:l = a + b + c. */
-  __attribute__((always_inline)) static void csa(Chunk& h, Chunk& l, const Chunk& a, const Chunk& b, const Chunk& c) {
+  __attribute__((always_inline)) static void csa(Chunk& h, Chunk& l, const Chunk& a, const Chunk& b,
+                                                 const Chunk& c) {
     const Chunk u = a ^ b;
     h = (a & b) | (u & c);
     l = u ^ c;

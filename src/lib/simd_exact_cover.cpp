@@ -153,8 +153,7 @@ void SimdExactCover<BitsetType>::placeRow(unsigned depth, const Row& row,
   std::vector<uint32_t>& kept = ctx.candidates[depth + 1];
   if constexpr (SLICED_COUNTS) {
     // Bit-sliced counts of the kept rows cost less than listing the dropped ones.
-    kept.clear();
-    filterRows(ctx.candidates[depth], row.bits, kept);
+    withFilterForm([&](auto form) { writeKept<decltype(form)::value>(ctx.candidates[depth], row.bits, kept, 0); });
   } else {
     withFilterForm([&](auto form) {
       splitRows<decltype(form)::value>(ctx.candidates[depth], row.bits, kept, ctx.dropped);
@@ -376,11 +375,10 @@ Keep SimdExactCover<BitsetType>::testRows(const std::vector<unsigned>& candidate
 
 template <class BitsetType>
 template <typename SimdExactCover<BitsetType>::FilterForm form>
-void SimdExactCover<BitsetType>::appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
-                                            std::vector<unsigned>& out) const {
-  const size_t base = out.size();
-  out.resize(base + candidates.size());
-  out.resize(base + testRows<form>(candidates, mask, KeptRows{out.data() + base}).numKept);
+void SimdExactCover<BitsetType>::writeKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                                           std::vector<unsigned>& out, size_t from) const {
+  out.resize(from + candidates.size());
+  out.resize(from + testRows<form>(candidates, mask, KeptRows{out.data() + from}).numKept);
 }
 
 template <class BitsetType>
@@ -399,21 +397,21 @@ template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRows(const std::vector<unsigned>& candidates,
                                             const BitsetType& mask,
                                             std::vector<unsigned>& out) const {
-  withFilterForm([&](auto form) { appendKept<decltype(form)::value>(candidates, mask, out); });
+  withFilterForm([&](auto form) { writeKept<decltype(form)::value>(candidates, mask, out, out.size()); });
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRowsScalar(const std::vector<unsigned>& candidates,
                                                   const BitsetType& mask,
                                                   std::vector<unsigned>& out) const {
-  appendKept<FilterForm::scalar>(candidates, mask, out);
+  writeKept<FilterForm::scalar>(candidates, mask, out, out.size());
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRowsAvx2(const std::vector<unsigned>& candidates,
                                                 const BitsetType& mask,
                                                 std::vector<unsigned>& out) const {
-  appendKept<FilterForm::avx2>(candidates, mask, out);
+  writeKept<FilterForm::avx2>(candidates, mask, out, out.size());
 }
 
 template <class BitsetType>
@@ -421,7 +419,7 @@ void SimdExactCover<BitsetType>::filterRowsAvx512(const std::vector<unsigned>& c
                                                   const BitsetType& mask,
                                                   std::vector<unsigned>& out) const {
   if constexpr (BitsetType::NUM_WORDS >= 8)
-    appendKept<FilterForm::avx512>(candidates, mask, out);
+    writeKept<FilterForm::avx512>(candidates, mask, out, out.size());
   else
     filterRowsAvx2(candidates, mask, out);
 }

@@ -163,10 +163,12 @@ private:
    */
   template <FilterForm form, class Keep>
   Keep testRows(const std::vector<unsigned>& candidates, const BitsetType& mask, Keep keep) const;
-  /* filterRows in the given form. */
+  /* Writes to `out` from index `from` on, in their order, the candidates
+   * that miss the mask, and ends it behind them.
+   */
   template <FilterForm form>
-  void appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
-                  std::vector<unsigned>& out) const;
+  void writeKept(const std::vector<unsigned>& candidates, const BitsetType& mask, std::vector<unsigned>& out,
+                 std::size_t from) const;
   /* Replaces `kept` with the candidates that miss the mask and `dropped`
    * with the others, both in candidate order.
    */

@@ -87,6 +87,22 @@ private:
     return reinterpret_cast<const Chunk*>(rows[r].bits.words)[k];
   }
 
+  /* Eight listed rows into the three lowest planes, and what carries
+   * beyond them into `eights`.
+   */
+  template <class RowT>
+  __attribute__((always_inline)) static void addEight(const RowT* rows, const uint32_t* block, unsigned k,
+                                                      Chunk& ones, Chunk& twos, Chunk& fours, Chunk& eights) {
+    Chunk twosA, twosB, foursA, foursB;
+    csa(twosA, ones, ones, chunkOf(rows, block[0], k), chunkOf(rows, block[1], k));
+    csa(twosB, ones, ones, chunkOf(rows, block[2], k), chunkOf(rows, block[3], k));
+    csa(foursA, twos, twos, twosA, twosB);
+    csa(twosA, ones, ones, chunkOf(rows, block[4], k), chunkOf(rows, block[5], k));
+    csa(twosB, ones, ones, chunkOf(rows, block[6], k), chunkOf(rows, block[7], k));
+    csa(foursB, twos, twos, twosA, twosB);
+    csa(eights, fours, fours, foursA, foursB);
+  }
+
   template <class RowT>
   __attribute__((target("avx2"))) void sumAvx2(const RowT* rows, const uint32_t* list, std::size_t n,
                                                uint32_t zeroRow) {
@@ -110,21 +126,9 @@ private:
           for (unsigned i = 0; i < 16; i++) tail[i] = start + i < n ? block[i] : zeroRow;
           block = tail;
         }
-        Chunk twosA, twosB, foursA, foursB, eightsA, eightsB, sixteens;
-        csa(twosA, ones, ones, chunkOf(rows, block[0], k), chunkOf(rows, block[1], k));
-        csa(twosB, ones, ones, chunkOf(rows, block[2], k), chunkOf(rows, block[3], k));
-        csa(foursA, twos, twos, twosA, twosB);
-        csa(twosA, ones, ones, chunkOf(rows, block[4], k), chunkOf(rows, block[5], k));
-        csa(twosB, ones, ones, chunkOf(rows, block[6], k), chunkOf(rows, block[7], k));
-        csa(foursB, twos, twos, twosA, twosB);
-        csa(eightsA, fours, fours, foursA, foursB);
-        csa(twosA, ones, ones, chunkOf(rows, block[8], k), chunkOf(rows, block[9], k));
-        csa(twosB, ones, ones, chunkOf(rows, block[10], k), chunkOf(rows, block[11], k));
-        csa(foursA, twos, twos, twosA, twosB);
-        csa(twosA, ones, ones, chunkOf(rows, block[12], k), chunkOf(rows, block[13], k));
-        csa(twosB, ones, ones, chunkOf(rows, block[14], k), chunkOf(rows, block[15], k));
-        csa(foursB, twos, twos, twosA, twosB);
-        csa(eightsB, fours, fours, foursA, foursB);
+        Chunk eightsA, eightsB, sixteens;
+        addEight(rows, block, k, ones, twos, fours, eightsA);
+        addEight(rows, block + 8, k, ones, twos, fours, eightsB);
         csa(sixteens, eights, eights, eightsA, eightsB);
         Chunk carry = sixteens;
         for (unsigned p = 4; p < used; p++) {

@@ -24,9 +24,7 @@ public:
   using Bits = SimdBitset<N_WORDS>;
 
   /* Room for counts of up to `maxCount` rows. */
-  void reserveFor(std::size_t maxCount) {
-    planes.resize(std::max(4u, unsigned(std::bit_width(maxCount))));
-  }
+  void reserveFor(std::size_t maxCount) { planes.resize(std::max(4u, unsigned(std::bit_width(maxCount)))); }
 
   /* The counts of the listed rows. */
   template <class RowT>
@@ -75,8 +73,7 @@ private:
   };
 
   /* Carry-save adder: h:l = a + b + c. */
-  __attribute__((always_inline)) static void csa(Chunk& h, Chunk& l, const Chunk& a, const Chunk& b,
-                                                 const Chunk& c) {
+  __attribute__((always_inline)) static void csa(Chunk& h, Chunk& l, const Chunk& a, const Chunk& b, const Chunk& c) {
     const Chunk u = a ^ b;
     h = (a & b) | (u & c);
     l = u ^ c;
@@ -91,8 +88,8 @@ private:
    * beyond them into `eights`.
    */
   template <class RowT>
-  __attribute__((always_inline)) static void addEight(const RowT* rows, const uint32_t* block, unsigned k,
-                                                      Chunk& ones, Chunk& twos, Chunk& fours, Chunk& eights) {
+  __attribute__((always_inline)) static void addEight(const RowT* rows, const uint32_t* block, unsigned k, Chunk& ones,
+                                                      Chunk& twos, Chunk& fours, Chunk& eights) {
     Chunk twosA, twosB, foursA, foursB;
     csa(twosA, ones, ones, chunkOf(rows, block[0], k), chunkOf(rows, block[1], k));
     csa(twosB, ones, ones, chunkOf(rows, block[2], k), chunkOf(rows, block[3], k));
@@ -114,8 +111,7 @@ private:
    * above. The last rows are made up to sixteen with the zero row.
    */
   template <class RowT>
-  __attribute__((always_inline)) void sumBody(const RowT* rows, const uint32_t* list, std::size_t n,
-                                              uint32_t zeroRow) {
+  __attribute__((always_inline)) void sumBody(const RowT* rows, const uint32_t* list, std::size_t n, uint32_t zeroRow) {
     uint32_t tail[16];
     for (unsigned k = 0; k < CHUNKS; k++) {
       for (unsigned p = 4; p < used; p++) planes[p].chunk(k) = Chunk{};

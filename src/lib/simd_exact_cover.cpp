@@ -5,12 +5,21 @@
 #include "vector_kernels.h"
 
 #include <algorithm>
+#include <bit>
 #include <type_traits>
 
 namespace {
 
 // Every row passes to the bit test: the engine has no other test.
 constexpr auto anyRow = [](unsigned, const auto&) { return true; };
+
+/* True when the row has no bit of the mask; stops at the first common bit. */
+template <class BitsetType, class RowT>
+bool disjointScalar(const BitsetType& mask, const RowT& row) {
+  for (unsigned i = 0; i < BitsetType::NUM_WORDS; i++)
+    if (mask.words[i] & row.bits.words[i]) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -74,6 +83,9 @@ uint32_t SimdExactCover<BitsetType>::addRow(unsigned id, unsigned piece,
   row.id = id;
   row.piece = piece;
   row.columns = columns;
+  // The row of none behind the rows becomes this row.
+  std::copy(row.bits.words, row.bits.words + BitsetType::NUM_WORDS, packed_rows.back().bits.words);
+  packed_rows.emplace_back();
   const uint32_t index = rows.size();
   rows.push_back(std::move(row));
   flat_columns.insert(flat_columns.end(), columns.begin(), columns.end());
@@ -101,8 +113,7 @@ typename SimdExactCover<BitsetType>::SearchContext SimdExactCover<BitsetType>::m
   std::vector<uint32_t>& root = ctx.candidates[0];
   root.resize(rows.size());
   for (uint32_t r = 0; r < rows.size(); r++) root[r] = r;
-  ctx.counts[0].assign(num_columns, 0);
-  addCounts<1>(root, ctx.counts[0]);
+  countRows(root, ctx.counts[0]);
   return ctx;
 }
 
@@ -139,9 +150,15 @@ void SimdExactCover<BitsetType>::placeRow(unsigned depth, const Row& row,
                                           SearchContext& ctx) const {
   if (ctx.solution.size() <= depth) ctx.solution.resize(depth + 1);
   ctx.solution[depth] = row.id;
-  withFilterForm([&](auto form) {
-    splitRows<decltype(form)::value>(ctx.candidates[depth], row.bits, ctx.candidates[depth + 1], ctx.dropped);
-  });
+  std::vector<uint32_t>& kept = ctx.candidates[depth + 1];
+  if constexpr (SLICED_COUNTS) {
+    // Bit-sliced counts of the kept rows cost less than listing the dropped ones.
+    withFilterForm([&](auto form) { writeKept<decltype(form)::value>(ctx.candidates[depth], row.bits, kept, 0); });
+  } else {
+    withFilterForm([&](auto form) {
+      splitRows<decltype(form)::value>(ctx.candidates[depth], row.bits, kept, ctx.dropped);
+    });
+  }
   deriveCounts(depth, ctx);
 }
 
@@ -164,15 +181,27 @@ template <class BitsetType>
 void SimdExactCover<BitsetType>::deriveCounts(unsigned depth, SearchContext& ctx) const {
   const std::vector<uint32_t>& kept = ctx.candidates[depth + 1];
   if (kept.empty()) return;  // the search reads no counts below an empty list
-  std::vector<uint32_t>& next = ctx.counts[depth + 1];
-  // The parent's counts less the dropped rows are the kept rows' counts:
-  // the shorter of the two lists is walked.
-  if (ctx.dropped.size() < kept.size()) {
+  ColumnCounts& next = ctx.counts[depth + 1];
+  if constexpr (SLICED_COUNTS) {
+    countRows(kept, next);
+  } else if (ctx.dropped.size() < kept.size()) {
+    // The parent's counts less the dropped rows are the kept rows' counts:
+    // the shorter of the two lists is walked.
     next = ctx.counts[depth];
     addCounts<-1>(ctx.dropped, next);
   } else {
-    next.assign(num_columns, 0);
-    addCounts<1>(kept, next);
+    countRows(kept, next);
+  }
+}
+
+template <class BitsetType>
+void SimdExactCover<BitsetType>::countRows(const std::vector<unsigned>& list, ColumnCounts& counts) const {
+  if constexpr (SLICED_COUNTS) {
+    counts.reserveFor(rows.size());
+    counts.assignSum(packed_rows.data(), list.data(), list.size(), rows.size(), use_avx2);
+  } else {
+    counts.assign(num_columns, 0);
+    addCounts<1>(list, counts);
   }
 }
 
@@ -195,17 +224,34 @@ void SimdExactCover<BitsetType>::flushIterations(SearchContext& ctx,
 }
 
 template <class BitsetType>
-bool SimdExactCover<BitsetType>::tooManyHoles(const BitsetType& covered,
-                                              const std::vector<uint32_t>& counts) const {
+bool SimdExactCover<BitsetType>::tooManyHoles(const BitsetType& covered, const ColumnCounts& counts) const {
   unsigned holes = 0;
-  for (unsigned c : optional_list)
-    if (!covered.test(c) && counts[c] == 0 && ++holes > allowed_holes) return true;
-  return false;
+  if constexpr (SLICED_COUNTS) {
+    if (optional_list.empty()) return false;
+    BitsetType uncounted, once;
+    counts.scarceColumns(uncounted, once);
+    for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++)
+      holes += std::popcount(optional_columns.words[w] & ~covered.words[w] & uncounted.words[w]);
+    return holes > allowed_holes;
+  } else {
+    for (unsigned c : optional_list)
+      if (!covered.test(c) && counts[c] == 0 && ++holes > allowed_holes) return true;
+    return false;
+  }
 }
 
 template <class BitsetType>
-bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered,
-                                              const std::vector<uint32_t>& counts, unsigned& chosen) const {
+bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered, const ColumnCounts& counts,
+                                              unsigned& chosen) const {
+  if constexpr (SLICED_COUNTS)
+    return chooseSlicedColumn(covered, counts, chosen);
+  else
+    return chooseWalkedColumn(covered, counts, chosen);
+}
+
+template <class BitsetType>
+bool SimdExactCover<BitsetType>::chooseWalkedColumn(const BitsetType& covered, const std::vector<uint32_t>& counts,
+                                                    unsigned& chosen) const {
   bool found = false, dead = false;
   uint32_t best = 0;
   // Answers whether the walk goes on.
@@ -236,6 +282,46 @@ bool SimdExactCover<BitsetType>::chooseColumn(const BitsetType& covered,
 }
 
 template <class BitsetType>
+bool SimdExactCover<BitsetType>::chooseSlicedColumn(const BitsetType& covered,
+                                                    const SlicedCounts<BitsetType::NUM_WORDS>& counts,
+                                                    unsigned& chosen) const {
+  // The walk stops at the first open column counted once or never: a dead
+  // end at a column never counted, else that column. Without one it takes
+  // the first column of the least count.
+  BitsetType open, decisive, never, once;
+  counts.scarceColumns(never, once);
+  for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++) {
+    open.words[w] = listed_required.words[w] & ~covered.words[w];
+    decisive.words[w] = open.words[w] & (never.words[w] | once.words[w]);
+  }
+  unsigned first;
+  if (firstInWalk(decisive, first)) {
+    if (never.test(first)) return false;
+    chosen = first;
+    return true;
+  }
+  return firstInWalk(counts.least(open), chosen);
+}
+
+template <class BitsetType>
+bool SimdExactCover<BitsetType>::firstInWalk(const BitsetType& set, unsigned& column) const {
+  if (required_ascending) {
+    for (unsigned w = 0; w < BitsetType::NUM_WORDS; w++)
+      if (set.words[w] != 0) {
+        column = w * 64 + __builtin_ctzll(set.words[w]);
+        return true;
+      }
+    return false;
+  }
+  for (unsigned c : required_list)
+    if (set.test(c)) {
+      column = c;
+      return true;
+    }
+  return false;
+}
+
+template <class BitsetType>
 void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covered,
                                         SearchContext& ctx, SolutionCallback& callback,
                                         const std::stop_token& stop,
@@ -250,13 +336,15 @@ void SimdExactCover<BitsetType>::search(unsigned depth, const BitsetType& covere
   }
   const std::vector<uint32_t>& candidates = ctx.candidates[depth];
   if (candidates.empty()) return;
-  const std::vector<uint32_t>& counts = ctx.counts[depth];
+  const ColumnCounts& counts = ctx.counts[depth];
   if (tooManyHoles(covered, counts)) return;
   unsigned column;
   if (!chooseColumn(covered, counts, column)) return;
+  const unsigned word = column / 64;
+  const uint64_t bit = uint64_t(1) << (column % 64);
   for (uint32_t r : candidates) {
+    if (!(packed_rows[r].bits.words[word] & bit)) continue;
     const Row& row = rows[r];
-    if (!row.bits.test(column)) continue;
     placeRow(depth, row, ctx);
     search(depth + 1, covered | row.bits, ctx, callback, stop, iterations);
     if (stop.stop_requested()) return;
@@ -278,20 +366,19 @@ template <typename SimdExactCover<BitsetType>::FilterForm form, class Keep>
 Keep SimdExactCover<BitsetType>::testRows(const std::vector<unsigned>& candidates, const BitsetType& mask,
                                           Keep keep) const {
   if constexpr (form == FilterForm::avx512)
-    return filterDisjointAvx512(rows.data(), candidates, mask, anyRow, keep);
+    return filterDisjointAvx512(packed_rows.data(), candidates, mask, anyRow, keep);
   else if constexpr (form == FilterForm::avx2)
-    return filterDisjointAvx2(rows.data(), candidates, mask, anyRow, keep);
-  for (unsigned r : candidates) keep(r, is_disjoint_scalar(mask, rows[r].bits));
+    return filterDisjointAvx2(packed_rows.data(), candidates, mask, anyRow, keep);
+  for (unsigned r : candidates) keep(r, disjointScalar(mask, packed_rows[r]));
   return keep;
 }
 
 template <class BitsetType>
 template <typename SimdExactCover<BitsetType>::FilterForm form>
-void SimdExactCover<BitsetType>::appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
-                                            std::vector<unsigned>& out) const {
-  const size_t base = out.size();
-  out.resize(base + candidates.size());
-  out.resize(base + testRows<form>(candidates, mask, KeptRows{out.data() + base}).numKept);
+void SimdExactCover<BitsetType>::writeKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
+                                           std::vector<unsigned>& out, size_t from) const {
+  out.resize(from + candidates.size());
+  out.resize(from + testRows<form>(candidates, mask, KeptRows{out.data() + from}).numKept);
 }
 
 template <class BitsetType>
@@ -310,21 +397,21 @@ template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRows(const std::vector<unsigned>& candidates,
                                             const BitsetType& mask,
                                             std::vector<unsigned>& out) const {
-  withFilterForm([&](auto form) { appendKept<decltype(form)::value>(candidates, mask, out); });
+  withFilterForm([&](auto form) { writeKept<decltype(form)::value>(candidates, mask, out, out.size()); });
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRowsScalar(const std::vector<unsigned>& candidates,
                                                   const BitsetType& mask,
                                                   std::vector<unsigned>& out) const {
-  appendKept<FilterForm::scalar>(candidates, mask, out);
+  writeKept<FilterForm::scalar>(candidates, mask, out, out.size());
 }
 
 template <class BitsetType>
 void SimdExactCover<BitsetType>::filterRowsAvx2(const std::vector<unsigned>& candidates,
                                                 const BitsetType& mask,
                                                 std::vector<unsigned>& out) const {
-  appendKept<FilterForm::avx2>(candidates, mask, out);
+  writeKept<FilterForm::avx2>(candidates, mask, out, out.size());
 }
 
 template <class BitsetType>
@@ -332,7 +419,7 @@ void SimdExactCover<BitsetType>::filterRowsAvx512(const std::vector<unsigned>& c
                                                   const BitsetType& mask,
                                                   std::vector<unsigned>& out) const {
   if constexpr (BitsetType::NUM_WORDS >= 8)
-    appendKept<FilterForm::avx512>(candidates, mask, out);
+    writeKept<FilterForm::avx512>(candidates, mask, out, out.size());
   else
     filterRowsAvx2(candidates, mask, out);
 }

@@ -2,12 +2,14 @@
 #define ZARVIX_SIMD_EXACT_COVER_H
 
 #include "simd_bitset.h"
+#include "simd_sliced_counts.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -57,15 +59,30 @@ public:
     std::vector<uint32_t> columns;
   };
 
+  /* A row's bits alone, without the padding of a BitsetType: the array the
+   * row filter and the counts read.
+   */
+  struct PackedRow {
+    struct {
+      alignas(BitsetType::NUM_WORDS >= 8 ? 64 : 32) uint64_t words[BitsetType::NUM_WORDS];
+    } bits;
+  };
+
+  // Narrow rows are counted bit-sliced, wider ones column by column.
+  static constexpr bool SLICED_COUNTS = BitsetType::NUM_WORDS == 4;
+  using ColumnCounts =
+      std::conditional_t<SLICED_COUNTS, SlicedCounts<BitsetType::NUM_WORDS>, std::vector<uint32_t>>;
+
   /* The state of one solve or solveSubtree call. */
   struct SearchContext {
     std::vector<std::vector<uint32_t>> candidates;
     std::vector<uint32_t> solution;
     // Per depth, per column, the candidates of that depth that cover the
-    // column; a depth's counts are derived from its parent's as the rows
-    // are filtered, and allocated when the search first reaches it.
-    std::vector<std::vector<uint32_t>> counts;
-    // The candidates the last filter dropped.
+    // column, allocated when the search first reaches the depth. Counts per
+    // column are derived from the parent's as the rows are filtered;
+    // bit-sliced ones are summed over the kept rows.
+    std::vector<ColumnCounts> counts;
+    // The candidates the last filter dropped, where counts are per column.
     std::vector<uint32_t> dropped;
     uint64_t iterations = 0;
     uint64_t flushed = 0;
@@ -88,6 +105,8 @@ public:
   // column_starts[r + 1]: the counts read them without a pointer per row.
   std::vector<uint32_t> flat_columns;
   std::vector<uint32_t> column_starts{0};
+  // The bits of every row, and behind them one row of none.
+  std::vector<PackedRow> packed_rows{PackedRow{}};
   // The row filter's vector forms; chosen once, at construction.
   bool use_avx2;
   bool use_avx512;
@@ -144,10 +163,12 @@ private:
    */
   template <FilterForm form, class Keep>
   Keep testRows(const std::vector<unsigned>& candidates, const BitsetType& mask, Keep keep) const;
-  /* filterRows in the given form. */
+  /* Writes to `out` from index `from` on, in their order, the candidates
+   * that miss the mask, and ends it behind them.
+   */
   template <FilterForm form>
-  void appendKept(const std::vector<unsigned>& candidates, const BitsetType& mask,
-                  std::vector<unsigned>& out) const;
+  void writeKept(const std::vector<unsigned>& candidates, const BitsetType& mask, std::vector<unsigned>& out,
+                 std::size_t from) const;
   /* Replaces `kept` with the candidates that miss the mask and `dropped`
    * with the others, both in candidate order.
    */
@@ -159,12 +180,21 @@ private:
   void addCounts(const std::vector<unsigned>& list, std::vector<uint32_t>& counts) const;
   /* The counts of depth + 1, once its candidates were filtered from depth's. */
   void deriveCounts(unsigned depth, SearchContext& ctx) const;
+  /* The counts of the listed rows. */
+  void countRows(const std::vector<unsigned>& list, ColumnCounts& counts) const;
   /* A context for a search whose first `prefixLength` rows are given. */
   SearchContext makeContext(std::size_t prefixLength) const;
   void countIteration(SearchContext& ctx, std::atomic<uint64_t>& iterations) const;
-  bool tooManyHoles(const BitsetType& covered, const std::vector<uint32_t>& counts) const;
+  bool tooManyHoles(const BitsetType& covered, const ColumnCounts& counts) const;
   /* The required column to branch on; false for a dead end. */
-  bool chooseColumn(const BitsetType& covered, const std::vector<uint32_t>& counts, unsigned& chosen) const;
+  bool chooseColumn(const BitsetType& covered, const ColumnCounts& counts, unsigned& chosen) const;
+  /* chooseColumn walking the columns' counts in the required list's order. */
+  bool chooseWalkedColumn(const BitsetType& covered, const std::vector<uint32_t>& counts, unsigned& chosen) const;
+  /* chooseColumn on bit-sliced counts: the walk's answer read from column sets. */
+  bool chooseSlicedColumn(const BitsetType& covered, const SlicedCounts<BitsetType::NUM_WORDS>& counts,
+                          unsigned& chosen) const;
+  /* The first column of `set` in the order chooseColumn walks them. */
+  bool firstInWalk(const BitsetType& set, unsigned& column) const;
   void placeRow(unsigned depth, const Row& row, SearchContext& ctx) const;
 };
 

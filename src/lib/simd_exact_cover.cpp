@@ -82,7 +82,6 @@ uint32_t SimdExactCover<BitsetType>::addRow(unsigned id, unsigned piece,
   }
   row.id = id;
   row.piece = piece;
-  row.columns = columns;
   // The row of none behind the rows becomes this row.
   std::copy(row.bits.words, row.bits.words + BitsetType::NUM_WORDS, packed_rows.back().bits.words);
   packed_rows.emplace_back();

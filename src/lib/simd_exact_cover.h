@@ -56,7 +56,6 @@ public:
     BitsetType bits;
     uint32_t id;
     uint32_t piece;
-    std::vector<uint32_t> columns;
   };
 
   /* A row's bits alone, without the padding of a BitsetType: the array the

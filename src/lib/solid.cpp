@@ -504,8 +504,9 @@ std::map<TriangleKey, int> trianglesOf(const std::vector<const ExactMesh*>& part
 }
 
 // Flips the edges of flat regions until every region is triangulated as
-// above. Two neighbours kept as they were in one part are in that form
-// already, so only the other edges are looked at first.
+// above. An edge between two triangles kept from one part is looked at only
+// when a flip reaches it: booleans and hulls made that part in this form
+// already, and any other part is a function of the input alone.
 void delaunayFlatRegions(const std::vector<Exact::Point_3>& points, std::vector<Corners>& triangles,
                          const std::map<TriangleKey, int>& partOf) {
   std::vector<wholePoint_s> whole;

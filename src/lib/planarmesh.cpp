@@ -26,7 +26,10 @@ const double AREA_TOLERANCE = 1e-9;
 const double PIECE_AREA = 1e-18;
 const double CONVEXITY = 1e-12;
 const double FACE_AREA = 2e-10;
-const double SLIVER = 1e-12;
+// Booleans with the slightly turned kernels leave strips of slivers about
+// 1e-10 high along creases; snapping lays them onto the crease, where the
+// two sides of the strip touch. The flips must take such slivers away too.
+const double SLIVER = 1e-8;
 const int MAX_FLIP_PASSES = 8;
 const uint64_t NONE = std::numeric_limits<uint64_t>::max();
 

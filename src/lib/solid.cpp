@@ -21,6 +21,8 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <map>
+#include <unordered_map>
 #include <utility>
 
 namespace PMP = CGAL::Polygon_mesh_processing;
@@ -101,6 +103,8 @@ bool manifoldVertices(const ExactMesh& mesh) {
 bool boxesMeet(const ExactMesh& a, const ExactMesh& b) {
   return CGAL::do_overlap(PMP::bbox(a), PMP::bbox(b));
 }
+
+ExactMesh canonicalForm(const ExactMesh& mesh, const std::vector<const ExactMesh*>& parts);
 
 }  // namespace
 
@@ -243,7 +247,7 @@ solid_c solid_c::hull(const std::vector<vec3d_s>& points) {
     for (auto v : CGAL::vertices_around_face(inexact.halfedge(f), inexact)) face.push_back(corner[v.idx()]);
     mesh.add_face(face);
   }
-  return solid_c(share(std::move(mesh)), NO_ERROR);
+  return solid_c(share(canonicalForm(mesh, {})), NO_ERROR);
 }
 
 solid_c solid_c::operator+(const solid_c& other) const { return boolean(*this, other, true); }
@@ -269,7 +273,7 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
                               : PMP::corefine_and_compute_difference(first, second, out);
   out.collect_garbage();
   if (!manifold || !manifoldVertices(out)) return solid_c(nullptr, BOOLEAN_REFUSED);
-  return solid_c(share(std::move(out)), NO_ERROR);
+  return solid_c(share(canonicalForm(out, {&a.body->mesh, &b.body->mesh})), NO_ERROR);
 }
 
 solid_c solid_c::batchUnion(const std::vector<solid_c>& solids) {
@@ -368,3 +372,210 @@ bool triangulate(const std::vector<std::vector<vec2d_s>>& loops, std::vector<std
     if (f->info() % 2 == 1) triangles.push_back({f->vertex(0)->info(), f->vertex(1)->info(), f->vertex(2)->info()});
   return true;
 }
+
+namespace {
+
+using Corners = std::array<uint32_t, 3>;
+
+// Directed edges of a triangle list, to the triangle that holds each.
+class edgeOwners_c {
+public:
+  void enter(const std::vector<Corners>& triangles, uint32_t t) {
+    for (int k = 0; k < 3; k++) owner[key(triangles[t][k], triangles[t][(k + 1) % 3])] = t;
+  }
+  void erase(uint32_t a, uint32_t b) { owner.erase(key(a, b)); }
+  bool has(uint32_t a, uint32_t b) const { return owner.count(key(a, b)) > 0; }
+  uint32_t at(uint32_t a, uint32_t b) const { return owner.at(key(a, b)); }
+
+private:
+  static uint64_t key(uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; }
+  std::unordered_map<uint64_t, uint32_t> owner;
+};
+
+uint32_t thirdCorner(const Corners& t, uint32_t a, uint32_t b) {
+  for (uint32_t v : t)
+    if (v != a && v != b) return v;
+  return a;
+}
+
+// A vertex exactly as integers: (x, y, z) / w with w > 0. Integer
+// arithmetic spares the predicates below the reductions of fractions, which
+// would take most of their time.
+struct wholePoint_s {
+  mpz_class x, y, z, w;
+  std::array<double, 3> rounded;
+};
+
+struct wholeVector_s {
+  mpz_class x, y, z;
+};
+
+wholePoint_s wholePoint(const Exact::Point_3& p) {
+  const auto& exact = CGAL::exact(p);
+  const mpq_class &x = exact.x(), &y = exact.y(), &z = exact.z();
+  wholePoint_s q;
+  mpz_lcm(q.w.get_mpz_t(), x.get_den_mpz_t(), y.get_den_mpz_t());
+  mpz_lcm(q.w.get_mpz_t(), q.w.get_mpz_t(), z.get_den_mpz_t());
+  q.x = x.get_num() * (q.w / x.get_den());
+  q.y = y.get_num() * (q.w / y.get_den());
+  q.z = z.get_num() * (q.w / z.get_den());
+  q.rounded = {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
+  return q;
+}
+
+// q - p times the positive factor wp wq.
+wholeVector_s difference(const wholePoint_s& p, const wholePoint_s& q) {
+  return {q.x * p.w - p.x * q.w, q.y * p.w - p.y * q.w, q.z * p.w - p.z * q.w};
+}
+
+wholeVector_s cross(const wholeVector_s& u, const wholeVector_s& v) {
+  return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
+mpz_class dot(const wholeVector_s& u, const wholeVector_s& v) { return u.x * v.x + u.y * v.y + u.z * v.z; }
+
+bool isZero(const wholeVector_s& u) { return sgn(u.x) == 0 && sgn(u.y) == 0 && sgn(u.z) == 0; }
+
+// Whether d is off the plane of a, b and c by far more than rounding the
+// points and the arithmetic could make up.
+bool clearlyOffPlane(const wholePoint_s& a, const wholePoint_s& b, const wholePoint_s& c, const wholePoint_s& d) {
+  double reach = 1;
+  for (const wholePoint_s* p : {&a, &b, &c, &d})
+    for (double x : p->rounded) reach = std::max(reach, std::fabs(x));
+  auto minus = [&](const wholePoint_s& p) {
+    return vec3d_s{p.rounded[0] - a.rounded[0], p.rounded[1] - a.rounded[1], p.rounded[2] - a.rounded[2]};
+  };
+  const vec3d_s u = minus(b), v = minus(c), w = minus(d);
+  const double lu = length(u), lv = length(v), lw = length(w);
+  return std::fabs(dot(cross(u, v), w)) > 1e-12 * (reach * (lv * lw + lu * lw + lu * lv) + lu * lv * lw);
+}
+
+// Whether c and d lie strictly on opposite sides of the line a-b, all four in one plane.
+bool oppositeSides(const wholePoint_s& a, const wholePoint_s& b, const wholePoint_s& c, const wholePoint_s& d) {
+  const wholeVector_s ab = difference(a, b), n = cross(ab, difference(a, c)), m = cross(ab, difference(a, d));
+  return !isZero(n) && !isZero(m) && sgn(dot(n, m)) < 0;
+}
+
+// Whether the edge a-b between the triangles (a, b, c) and (b, a, d) of one
+// flat region gives way to c-d: when d lies inside the circle through a, b
+// and c. On the circle, as if each vertex were lifted by an amount that
+// shrinks without bound along the vertex order: the diagonal away from the
+// first of the four stays. So every flat region ends in one triangulation,
+// whatever it started from.
+bool delaunayFlip(const std::vector<wholePoint_s>& p, uint32_t a, uint32_t b, uint32_t c, uint32_t d) {
+  const wholePoint_s &pa = p[a], &pb = p[b], &pc = p[c], &pd = p[d];
+  if (clearlyOffPlane(pa, pb, pc, pd)) return false;
+  const wholeVector_s B = difference(pa, pb), C = difference(pa, pc), D = difference(pa, pd), n = cross(B, C);
+  // Only a strictly convex quadrilateral of one side of the surface can change its diagonal.
+  if (sgn(dot(n, D)) != 0 || !oppositeSides(pa, pb, pc, pd) || !oppositeSides(pc, pd, pa, pb)) return false;
+  // With D = βB + γC in the plane and o the circle's centre (o·B = |B|²/2,
+  // o·C = |C|²/2), d lies inside when |D|² - β|B|² - γ|C|² < 0; times |n|²
+  // and the factors that the differences carry, in integers.
+  const mpz_class inside = dot(D, D) * dot(n, n) * pb.w * pc.w - dot(cross(D, C), n) * dot(B, B) * pc.w * pd.w -
+                           dot(cross(B, D), n) * dot(C, C) * pb.w * pd.w;
+  if (sgn(inside) != 0) return sgn(inside) < 0;
+  return std::min(a, b) < std::min(c, d);
+}
+
+// A triangle by the rounded positions of its corners, from the least one on.
+using TriangleKey = std::array<double, 9>;
+
+TriangleKey keyOf(const std::array<const Exact::Point_3*, 3>& corners) {
+  std::array<std::array<double, 3>, 3> p;
+  for (int k = 0; k < 3; k++)
+    p[k] = {CGAL::to_double(corners[k]->x()), CGAL::to_double(corners[k]->y()), CGAL::to_double(corners[k]->z())};
+  std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
+  TriangleKey key;
+  for (int k = 0; k < 9; k++) key[k] = p[k / 3][k % 3];
+  return key;
+}
+
+// Each triangle of the parts, to the number of its part from 1.
+std::map<TriangleKey, int> trianglesOf(const std::vector<const ExactMesh*>& parts) {
+  std::map<TriangleKey, int> partOf;
+  for (size_t i = 0; i < parts.size(); i++)
+    for (auto f : parts[i]->faces()) {
+      std::array<const Exact::Point_3*, 3> corners;
+      int k = 0;
+      for (auto v : CGAL::vertices_around_face(parts[i]->halfedge(f), *parts[i])) corners[k++] = &parts[i]->point(v);
+      partOf.emplace(keyOf(corners), int(i + 1));
+    }
+  return partOf;
+}
+
+// Flips the edges of flat regions until every region is triangulated as
+// above. An edge between two triangles kept from one part is looked at only
+// when a flip reaches it: booleans and hulls made that part in this form
+// already, and any other part is a function of the input alone.
+void delaunayFlatRegions(const std::vector<Exact::Point_3>& points, std::vector<Corners>& triangles,
+                         const std::map<TriangleKey, int>& partOf) {
+  std::vector<wholePoint_s> whole;
+  for (const Exact::Point_3& p : points) whole.push_back(wholePoint(p));
+  edgeOwners_c owners;
+  std::vector<int> part(triangles.size(), 0);
+  for (uint32_t t = 0; t < triangles.size(); t++) {
+    const Corners& c = triangles[t];
+    owners.enter(triangles, t);
+    auto it = partOf.find(keyOf({&points[c[0]], &points[c[1]], &points[c[2]]}));
+    if (it != partOf.end()) part[t] = it->second;
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> pending;
+  for (uint32_t t = 0; t < triangles.size(); t++)
+    for (int k = 0; k < 3; k++) {
+      const uint32_t a = triangles[t][k], b = triangles[t][(k + 1) % 3];
+      if (part[t] == 0 || !owners.has(b, a) || part[owners.at(b, a)] != part[t]) pending.emplace_back(a, b);
+    }
+  while (!pending.empty()) {
+    const auto [a, b] = pending.back();
+    pending.pop_back();
+    if (!owners.has(a, b) || !owners.has(b, a)) continue;
+    const uint32_t t1 = owners.at(a, b), t2 = owners.at(b, a);
+    const uint32_t c = thirdCorner(triangles[t1], a, b), d = thirdCorner(triangles[t2], a, b);
+    if (owners.has(c, d) || owners.has(d, c) || !delaunayFlip(whole, a, b, c, d)) continue;
+    owners.erase(a, b);
+    owners.erase(b, a);
+    triangles[t1] = {a, d, c};
+    triangles[t2] = {d, b, c};
+    owners.enter(triangles, t1);
+    owners.enter(triangles, t2);
+    pending.insert(pending.end(), {{a, d}, {d, b}, {b, c}, {c, a}});
+  }
+}
+
+// A boolean's result or a hull in a form that depends on its surface alone:
+// the corefinement meets the intersections, and the hull its border edges,
+// in an order that follows where their data lies on the heap, and that
+// order decides how they triangulate flat faces and number what they make.
+// Here the vertices come in lexicographic order, each flat region is
+// triangulated as in delaunayFlip and the triangles come sorted, each from
+// its least vertex. The parts are the solids, in this form, that the mesh
+// was made of.
+ExactMesh canonicalForm(const ExactMesh& mesh, const std::vector<const ExactMesh*>& parts) {
+  std::vector<ExactMesh::Vertex_index> order(mesh.vertices().begin(), mesh.vertices().end());
+  std::sort(order.begin(), order.end(), [&](ExactMesh::Vertex_index u, ExactMesh::Vertex_index v) {
+    return CGAL::compare_xyz(mesh.point(u), mesh.point(v)) == CGAL::SMALLER;
+  });
+  std::vector<uint32_t> rank(mesh.number_of_vertices());
+  std::vector<Exact::Point_3> points;
+  for (ExactMesh::Vertex_index v : order) {
+    rank[v.idx()] = uint32_t(points.size());
+    points.push_back(mesh.point(v));
+  }
+  std::vector<Corners> triangles;
+  for (auto f : mesh.faces()) {
+    Corners t;
+    int k = 0;
+    for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) t[k++] = rank[v.idx()];
+    triangles.push_back(t);
+  }
+  delaunayFlatRegions(points, triangles, trianglesOf(parts));
+  for (Corners& t : triangles) std::rotate(t.begin(), std::min_element(t.begin(), t.end()), t.end());
+  std::sort(triangles.begin(), triangles.end());
+  ExactMesh out;
+  for (const Exact::Point_3& p : points) out.add_vertex(p);
+  for (const Corners& t : triangles)
+    out.add_face(ExactMesh::Vertex_index(t[0]), ExactMesh::Vertex_index(t[1]), ExactMesh::Vertex_index(t[2]));
+  return out;
+}
+
+}  // namespace

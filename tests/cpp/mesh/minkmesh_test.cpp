@@ -14,6 +14,7 @@
 
 #include "face.h"
 #include "halfedge.h"
+#include "mesh_digest.h"
 #include "mesh_test_support.h"
 #include "minkmesh.h"
 #include "polyhedron.h"
@@ -239,6 +240,28 @@ TEST(MinkowskiMesher, RandomTetrahedralShapesGiveClosedMeshes) {
       auto shape = grownShape(gt, g.sx, g.sy, g.sz, count, rng);
       SCOPED_TRACE(::testing::Message() << "grid " << g.type << ", " << count << " cells");
       expectSoundMesh(*shape, meshOf(*shape, G, B, count < 10));
+    }
+  }
+}
+
+// The booleans' inner order follows where their data lies on the heap; the
+// mesh must not. Blocks of other sizes kept between the calls move the
+// data of the next call elsewhere.
+TEST(MinkowskiMesher, MeshDependsOnTheShapeOnly) {
+  const gridType_c tetra(gridType_c::GRID_TETRA_5);
+  const std::unique_ptr<voxel_c> shapes[] = {shapeOf(prisms(), 2, 1, 1, {{0, 0, 0}, {1, 0, 0}}),
+                                             shapeOf(tetra, 3, 3, 3, {{1, 1, 1}})};
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape->getGridType()->getType());
+    const meshed_s first = meshOf(*shape, G, B);
+    ASSERT_NE(first.mesh, nullptr) << first.err;
+    const uint64_t digest = meshDigest_c(*first.mesh).value();
+    std::vector<std::unique_ptr<char[]>> kept;
+    for (size_t size : {24u, 4000u}) {
+      for (int i = 0; i < 300; i++) kept.emplace_back(new char[size + i % 7 * 8]);
+      const meshed_s again = meshOf(*shape, G, B);
+      ASSERT_NE(again.mesh, nullptr) << again.err;
+      EXPECT_EQ(meshDigest_c(*again.mesh).value(), digest) << "after blocks of " << size << " bytes";
     }
   }
 }

@@ -2,11 +2,14 @@
 // cleaning of near vertices, and the rebuild.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
 #include <set>
 #include <tuple>
 
 #include "planarmesh.h"
 #include "solid_test_support.h"
+#include "vector3.h"
 
 namespace {
 
@@ -145,6 +148,42 @@ TEST(PlanarFaces, RebuildFlipsADegenerateTriangleAway) {
     const vec3d_s p0 = record.vertices[record.triangles[t]], p1 = record.vertices[record.triangles[t + 1]],
                   p2 = record.vertices[record.triangles[t + 2]];
     EXPECT_GT(length(cross(p1 - p0, p2 - p0)), 0.1) << "triangle " << t / 3;
+  }
+}
+
+// A mesh file: the counts of vertices and triangles, then x y z of each
+// vertex and the three vertex numbers of each triangle.
+solidMesh_s meshFile(const std::string& name) {
+  std::ifstream in(std::string(ZX_TEST_DATA_DIR) + "/" + name);
+  size_t vertices = 0, triangles = 0;
+  in >> vertices >> triangles;
+  solidMesh_s mesh;
+  mesh.vertProperties.resize(3 * vertices);
+  mesh.triVerts.resize(3 * triangles);
+  for (double& v : mesh.vertProperties) in >> v;
+  for (uint64_t& v : mesh.triVerts) in >> v;
+  EXPECT_TRUE(in) << name;
+  return mesh;
+}
+
+TEST(PlanarFaces, RebuildTakesAwayStripsOfSliversAlongCreases) {
+  // The last solid of a bevelled six-prism hexagon: along three creases,
+  // strips of slivers about 1e-10 high that snapping lays onto the crease,
+  // and two triangles of a doubled area below 1e-16.
+  const solid_c solid(meshFile("crease_slivers.mesh"));
+  ASSERT_EQ(solid.status(), solid_c::NO_ERROR);
+  planarMesh_s record;
+  extractPlanarFaces(solid, record);
+  const solid_c rebuilt = rebuildManifold(record, solid);
+  EXPECT_EQ(rebuilt.status(), solid_c::NO_ERROR);
+  EXPECT_NEAR(rebuilt.volume(), solid.volume(), 1e-7);
+  const solidMesh_s mesh = rebuilt.mesh();
+  auto f = [](const vec3d_s& v) { return Vector3Df(float(v.x), float(v.y), float(v.z)); };
+  for (size_t t = 0; t < mesh.triVerts.size(); t += 3) {
+    const vec3d_s p0 = corner(mesh, mesh.triVerts[t]), p1 = corner(mesh, mesh.triVerts[t + 1]),
+                  p2 = corner(mesh, mesh.triVerts[t + 2]);
+    EXPECT_GE(length(cross(p1 - p0, p2 - p0)), 1e-14) << "triangle " << t / 3;
+    EXPECT_NE(((f(p1) - f(p0)) ^ (f(p2) - f(p0))).squaredModule(), 0) << "triangle " << t / 3;
   }
 }
 

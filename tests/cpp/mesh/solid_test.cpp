@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "solid.h"
@@ -178,6 +179,23 @@ TEST(Solid, BatchUnionJoinsAPairTouchingAlongAnEdgeThroughAThird) {
   const solid_c square = solid_c::batchUnion({a, b, bridge, box({0, 1, 0}, {1, 2, 1})});
   EXPECT_EQ(square.status(), solid_c::NO_ERROR);
   EXPECT_NEAR(square.volume(), 4, 1e-12);
+}
+
+// The corefinement's inner order follows where its data lies on the heap
+// and the operands' order; a result must depend on its surface alone.
+TEST(Solid, BooleanResultsDependOnTheirSurfaceOnly) {
+  const solid_c a = box({0, 0, 0}, {2, 1, 1}), b = box({1, 0.5, 0}, {3, 2, 1});
+  const solid_c tilted = solid_c::hull({{0.5, -0.5, 0.2}, {1.5, -0.5, 0.3}, {0.5, 2.5, 0.25}, {1.5, 2.5, 0.35},
+                                        {0.5, -0.5, 0.7}, {1.5, -0.5, 0.8}, {0.5, 2.5, 0.75}, {1.5, 2.5, 0.85}});
+  const solidMesh_s first = ((a + b) - tilted).mesh();
+  ASSERT_GT(first.triVerts.size(), 0u);
+  std::vector<std::unique_ptr<char[]>> kept;
+  for (size_t size : {24u, 4000u}) {
+    for (int i = 0; i < 300; i++) kept.emplace_back(new char[size + i % 7 * 8]);
+    const solidMesh_s again = ((b + a) - tilted).mesh();
+    EXPECT_EQ(again.vertProperties, first.vertProperties) << "after blocks of " << size << " bytes";
+    EXPECT_EQ(again.triVerts, first.triVerts) << "after blocks of " << size << " bytes";
+  }
 }
 
 TEST(Solid, BatchUnionOfARow) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -81,51 +80,6 @@ inline void expectScaledCopy(const Polyhedron& want, const Polyhedron& got, cons
     ASSERT_EQ(w.facet, g.facet) << i;
     ASSERT_EQ(w.edge()->dst()->index(), g.edge()->dst()->index()) << i;
   }
-  EXPECT_TRUE(got.check(true));
-  EXPECT_EQ(0, got.numHoles());
-}
-
-// The box around a mesh and the volume its faces enclose.
-struct solidSize_s {
-  std::array<double, 3> low = {1e300, 1e300, 1e300}, high = {-1e300, -1e300, -1e300};
-  double volume = 0;
-};
-
-inline solidSize_s sizeOf(const Polyhedron& mesh) {
-  solidSize_s s;
-  for (int i = 0; i < mesh.numVertices(); i++)
-    for (int a = 0; a < 3; a++) {
-      s.low[a] = std::min(s.low[a], double(mesh.vertex(i)->position()[a]));
-      s.high[a] = std::max(s.high[a], double(mesh.vertex(i)->position()[a]));
-    }
-  for (int i = 0; i < mesh.numFaces(); i++) {
-    const Face& f = *mesh.face(i);
-    if (f.hole()) continue;
-    const HalfEdge* first = f.edge();
-    const auto& p = first->dst()->position();
-    for (const HalfEdge* e = first->next(); e->next() != first; e = e->next()) {
-      const auto& q = e->dst()->position();
-      const auto& r = e->next()->dst()->position();
-      s.volume += (double(p[0]) * (double(q[1]) * r[2] - double(q[2]) * r[1]) -
-                   double(p[1]) * (double(q[0]) * r[2] - double(q[2]) * r[0]) +
-                   double(p[2]) * (double(q[0]) * r[1] - double(q[1]) * r[0])) /
-                  6;
-    }
-  }
-  return s;
-}
-
-// `got` is the solid of `want` stretched by the factors, for meshers that
-// triangulate the same solid differently from call to call.
-inline void expectScaledSolid(const Polyhedron& want, const Polyhedron& got, const std::array<float, 3>& factors) {
-  const solidSize_s w = sizeOf(want), g = sizeOf(got);
-  ASSERT_GT(w.volume, 0);
-  for (int a = 0; a < 3; a++) {
-    EXPECT_NEAR(w.low[a] * factors[a], g.low[a], 1e-5 * factors[a]) << a;
-    EXPECT_NEAR(w.high[a] * factors[a], g.high[a], 1e-5 * factors[a]) << a;
-  }
-  const double stretch = double(factors[0]) * factors[1] * factors[2];
-  EXPECT_NEAR(w.volume * stretch, g.volume, 1e-5 * w.volume * stretch);
   EXPECT_TRUE(got.check(true));
   EXPECT_EQ(0, got.numHoles());
 }

@@ -60,17 +60,20 @@ TEST(GridExporters, EachExporterMeshesTheGridsItServesAndRefusesTheOthers) {
   }
 }
 
-TEST(GridExporters, MinkowskiSolidIsTheMeshersScaledPerAxis) {
-  const gridType_c prisms(gridType_c::GRID_PRISMS);
-  const auto shape = smallShape(prisms, 1);
-  stlExporter_0_c e;
-  e.setParameter(1, 20);
-  std::string err;
-  std::unique_ptr<Polyhedron> got(exporttest::meshOf(e, *shape, err));
-  ASSERT_TRUE(got) << err;
-  std::unique_ptr<Polyhedron> want(minkMesh::polyhedron(*shape, 0.001, 0.03, true, err));
-  ASSERT_TRUE(want) << err;
-  exporttest::expectScaledSolid(*want, *got, {10, 20, 10});
+TEST(GridExporters, MinkowskiMeshIsTheMeshersScaledPerAxisFloatForFloat) {
+  for (auto type : {gridType_c::GRID_PRISMS, gridType_c::GRID_TETRA_24, gridType_c::GRID_TETRA_5}) {
+    SCOPED_TRACE(type);
+    const gridType_c gt(type);
+    const auto shape = smallShape(gt, 1);
+    stlExporter_0_c e;
+    e.setParameter(1, 20);
+    std::string err;
+    std::unique_ptr<Polyhedron> got(exporttest::meshOf(e, *shape, err));
+    ASSERT_TRUE(got) << err;
+    std::unique_ptr<Polyhedron> want(minkMesh::polyhedron(*shape, 0.001, 0.03, true, err));
+    ASSERT_TRUE(want) << err;
+    exporttest::expectScaledCopy(*want, *got, {10, 20, 10});
+  }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // ten-cell prism piece and a ten-cell piece on each tetrahedral grid. Each
 // piece is meshed in several orientations, which feed its cells, and so its
 // hulls, to the booleans in other orders; a call that stalled would show
-// here. Prints seconds and triangles of every run.
+// here. Prints seconds and triangles of every run. An argument runs only
+// the pieces whose name contains it.
 
 #include <array>
 #include <chrono>
@@ -94,14 +95,17 @@ void run(const char* name, voxel_c& shape) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  auto chosen = [&](const char* name) { return std::string(name).find(only) != std::string::npos; };
   const gridType_c prisms(gridType_c::GRID_PRISMS);
   auto hex = hexagon(prisms);
-  run("six-prism hexagon", *hex);
+  if (chosen("six-prism hexagon")) run("six-prism hexagon", *hex);
   const case_s pieces[] = {{"ten-cell prism piece", gridType_c::GRID_PRISMS, 6, 4, 3, 10, 1},
                            {"ten-cell grid 3 piece", gridType_c::GRID_TETRA_24, 10, 5, 5, 10, 2},
                            {"ten-cell grid 4 piece", gridType_c::GRID_TETRA_5, 6, 6, 3, 10, 3}};
   for (const case_s& c : pieces) {
+    if (!chosen(c.name)) continue;
     const gridType_c gt(c.grid);
     auto shape = grownShape(gt, c);
     run(c.name, *shape);

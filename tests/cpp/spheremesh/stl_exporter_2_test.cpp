@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "../stlexport/export_test_support.h"
 #include "assertion.h"
 #include "face.h"
 #include "gridtype.h"
@@ -21,6 +22,8 @@
 #include "voxel_2.h"
 
 namespace {
+
+using exporttest::refusalOf;
 
 const gridType_c sphereGrid(gridType_c::GRID_SPHERES);
 const gridType_c cubeGrid(gridType_c::GRID_CUBES);
@@ -39,26 +42,8 @@ std::unique_ptr<voxel_c> shapeOf(const gridType_c& gt, std::vector<std::array<in
 
 std::unique_ptr<voxel_c> twoSpheres() { return shapeOf(sphereGrid, {{0, 0, 0}, {1, 1, 0}}); }
 
-// The exporter's refusal text, or "" when it gives a mesh.
-std::string refusalOf(const stlExporter_2_c& e, const voxel_c& shape) {
-  try {
-    std::unique_ptr<Polyhedron> m(e.getMesh(shape));
-    return "";
-  } catch (const stlException_c& x) {
-    return x.message;
-  } catch (const assert_exception& x) {
-    return std::string("assert: ") + x.message;
-  }
-}
-
 TEST(StlExporter2, ParameterTable) {
-  struct row_s {
-    const char* name;
-    const char* tooltip;
-    int type;
-    double value;
-  };
-  const row_s rows[] = {
+  const std::vector<exporttest::parameterRow_s> rows = {
       {"Sphere radius", " Base Radius of the spheres, defines how far apart they are ", 1, 10},
       {"Connection radius",
        " Radius of the connection cylinder between the spheres, 1 is the maximum, 0 means no connection ", 1, 0.75},
@@ -79,22 +64,7 @@ TEST(StlExporter2, ParameterTable) {
       {"Square Hole", " When tagged the holes will be square, otherwise round ", 3, 0},
   };
   stlExporter_2_c e;
-  ASSERT_EQ(8u, e.numParameters());
-  for (unsigned i = 0; i < 8; i++) {
-    SCOPED_TRACE(i);
-    EXPECT_STREQ(rows[i].name, e.getParameterName(i));
-    EXPECT_STREQ(rows[i].tooltip, e.getParameterTooltip(i));
-    EXPECT_EQ(rows[i].type, e.getParameterType(i));
-    EXPECT_EQ(rows[i].value, e.getParameter(i));
-  }
-  for (unsigned i : {8u, 100u}) {
-    EXPECT_EQ(nullptr, e.getParameterName(i));
-    EXPECT_STREQ("", e.getParameterTooltip(i));
-    EXPECT_EQ(0, e.getParameterType(i));
-    EXPECT_EQ(0, e.getParameter(i));
-    e.setParameter(i, 5);
-  }
-  for (unsigned i = 0; i < 8; i++) EXPECT_EQ(rows[i].value, e.getParameter(i)) << "out of range set changed " << i;
+  exporttest::expectParameterTable(e, rows, 0);
 }
 
 TEST(StlExporter2, SetParameterStoresValuesAndSwitches) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "assertion.h"
 #include "face.h"
@@ -82,6 +83,36 @@ inline void expectScaledCopy(const Polyhedron& want, const Polyhedron& got, cons
   }
   EXPECT_TRUE(got.check(true));
   EXPECT_EQ(0, got.numHoles());
+}
+
+// One row of an exporter's parameter table as the user sees it.
+struct parameterRow_s {
+  const char* name;
+  const char* tooltip;
+  int type;
+  double value;
+};
+
+// The exporter's table, cell by cell. Indices past its end answer no name,
+// an empty tooltip, `outsideType` and 0, and setting them changes nothing.
+inline void expectParameterTable(stlExporter_c& e, const std::vector<parameterRow_s>& rows, int outsideType) {
+  const unsigned count = unsigned(rows.size());
+  ASSERT_EQ(count, e.numParameters());
+  for (unsigned i = 0; i < count; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(rows[i].name, e.getParameterName(i));
+    EXPECT_STREQ(rows[i].tooltip, e.getParameterTooltip(i));
+    EXPECT_EQ(rows[i].type, e.getParameterType(i));
+    EXPECT_EQ(rows[i].value, e.getParameter(i));
+  }
+  for (unsigned i : {count, 100u}) {
+    EXPECT_EQ(nullptr, e.getParameterName(i));
+    EXPECT_STREQ("", e.getParameterTooltip(i));
+    EXPECT_EQ(outsideType, e.getParameterType(i));
+    EXPECT_EQ(0, e.getParameter(i));
+    e.setParameter(i, 5);
+  }
+  for (unsigned i = 0; i < count; i++) EXPECT_EQ(rows[i].value, e.getParameter(i)) << "out of range set changed " << i;
 }
 
 }  // namespace exporttest

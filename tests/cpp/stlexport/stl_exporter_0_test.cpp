@@ -41,13 +41,7 @@ std::unique_ptr<voxel_c> threeCubes() {
 }
 
 TEST(StlExporter0, ParameterTable) {
-  struct row_s {
-    const char* name;
-    const char* tooltip;
-    int type;
-    double value;
-  };
-  const row_s rows[] = {
+  const std::vector<exporttest::parameterRow_s> rows = {
       {"Unit Size",
        " Basic unit size of the voxel, used for the x direction and as the default for the y and z direction ", 1, 10},
       {"Unit Size Y",
@@ -63,22 +57,7 @@ TEST(StlExporter0, ParameterTable) {
       {"Interior chamfers", " Chamfer the concave (interior) edges as well as the convex ones ", 3, 1},
   };
   stlExporter_0_c e;
-  ASSERT_EQ(6u, e.numParameters());
-  for (unsigned i = 0; i < 6; i++) {
-    SCOPED_TRACE(i);
-    EXPECT_STREQ(rows[i].name, e.getParameterName(i));
-    EXPECT_STREQ(rows[i].tooltip, e.getParameterTooltip(i));
-    EXPECT_EQ(rows[i].type, e.getParameterType(i));
-    EXPECT_EQ(rows[i].value, e.getParameter(i));
-  }
-  for (unsigned i : {6u, 100u}) {
-    EXPECT_EQ(nullptr, e.getParameterName(i));
-    EXPECT_STREQ("", e.getParameterTooltip(i));
-    EXPECT_EQ(stlExporter_c::PARAM_DOUBLE, e.getParameterType(i));
-    EXPECT_EQ(0, e.getParameter(i));
-    e.setParameter(i, 5);
-  }
-  for (unsigned i = 0; i < 6; i++) EXPECT_EQ(rows[i].value, e.getParameter(i)) << "out of range set changed " << i;
+  exporttest::expectParameterTable(e, rows, stlExporter_c::PARAM_DOUBLE);
 }
 
 TEST(StlExporter0, SetParameterStoresValuesAndSwitches) {

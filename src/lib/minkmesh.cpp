@@ -28,7 +28,6 @@ const double NO_DIRECTION = 1e-12;
 const double NO_PLANE = 1e-300;
 const double UNION_SIMPLIFY = 1e-7;
 const double FINAL_SIMPLIFY = 1e-6;
-const double NO_AREA = 1e-14;
 const double ON_FACET = 0.9999;
 const double AT_GAP = 1e-6;
 const double AXIS_TOLERANCE = 1e-6;
@@ -470,15 +469,12 @@ bool manifoldToPolyhedron(Polyhedron& mesh, const solid_c& solid, const Points& 
   for (size_t t = 0; t + 2 < m.triVerts.size(); t += 3) {
     const uint64_t a = m.triVerts[t], b = m.triVerts[t + 1], c = m.triVerts[t + 2];
     const vec3d_s &p0 = positions[a], &p1 = positions[b], &p2 = positions[c];
-    vec3d_s normal = cross(p1 - p0, p2 - p0);
-    const Vector3Df &f0 = mesh.vertex(index[a])->position(), &f1 = mesh.vertex(index[b])->position(),
-                    &f2 = mesh.vertex(index[c])->position();
-    const double len = length(normal);
-    if (len < NO_AREA || ((f1 - f0) ^ (f2 - f0)).squaredModule() == 0) {
+    if (faceWithoutArea(p0, p1, p2)) {
       err = "the Minkowski construction left a face without area";
       return false;
     }
-    normal = (1 / len) * normal;
+    const vec3d_s across = cross(p1 - p0, p2 - p0);
+    const vec3d_s normal = (1 / length(across)) * across;
     const bool bevel = std::none_of(directions.begin(), directions.end(),
                                     [&](const vec3d_s& d) { return dot(d, normal) > ON_FACET; });
     const vec3d_s centroid = (1.0 / 3) * (p0 + p1 + p2);

@@ -120,11 +120,31 @@ bool hasFold(const solid_c& solid) {
   return false;
 }
 
+bool accept(minkStepContext_s& context, solid_c&& result) {
+  extractPlanarFaces(result, *context.planarFaces);
+  *context.solid = std::move(result);
+  return true;
+}
+
+bool hasFaceWithoutArea(const solid_c& solid) {
+  const solidMesh_s m = solid.mesh();
+  auto corner = [&](size_t i) {
+    const uint64_t v = m.triVerts[i];
+    return vec3d_s{m.vertProperties[3 * v], m.vertProperties[3 * v + 1], m.vertProperties[3 * v + 2]};
+  };
+  for (size_t t = 0; t + 2 < m.triVerts.size(); t += 3)
+    if (faceWithoutArea(corner(t), corner(t + 1), corner(t + 2))) return true;
+  return false;
+}
+
 }  // namespace
 
 bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount) {
   if (amount <= 0) return true;
   const solid_c& current = *context.solid;
+  // A result with a face too thin for the finished mesh is kept only when
+  // no other try gives one without.
+  solid_c flawed;
   for (int i = 0; i < TRIES; i++) {
     const solid_c swept = sweep(*context.planarFaces, turnedKernel(kernel, i, amount));
     const solid_c tried = (dilate ? current + swept : current - swept).simplify(STEP_SIMPLIFY);
@@ -134,10 +154,13 @@ bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kerne
     extractPlanarFaces(tried, record);
     solid_c result = rebuildManifold(record, tried);
     if (hasFold(result)) continue;
-    extractPlanarFaces(result, *context.planarFaces);
-    *context.solid = std::move(result);
-    return true;
+    if (hasFaceWithoutArea(result)) {
+      if (flawed.isEmpty()) flawed = std::move(result);
+      continue;
+    }
+    return accept(context, std::move(result));
   }
+  if (!flawed.isEmpty()) return accept(context, std::move(flawed));
   *context.err = FOLD_MESSAGE;
   *context.solid = solid_c();
   return false;

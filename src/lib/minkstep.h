@@ -19,9 +19,11 @@ struct minkStepContext_s {
 // `amount`: the convex hulls of every planar piece swept by the kernel are
 // added to (or taken from) the solid. The kernel is turned by a tiny
 // rotation, further on each retry, so that no hull face lies exactly on
-// another. False, with the empty solid and a message, when every try left
-// a fold or a boolean was refused; true otherwise, also when the solid was
-// emptied, with `err` untouched. An amount not above 0 changes nothing.
+// another; a try whose result has a face without area is passed over while
+// a later one may give a result without. False, with the empty solid and a
+// message, when every try left a fold or a boolean was refused; true
+// otherwise, also when the solid was emptied, with `err` untouched. An
+// amount not above 0 changes nothing.
 bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount);
 
 #endif

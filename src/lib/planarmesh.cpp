@@ -30,6 +30,8 @@ const double FACE_AREA = 2e-10;
 // 1e-10 high along creases; snapping lays them onto the crease, where the
 // two sides of the strip touch. The flips must take such slivers away too.
 const double SLIVER = 1e-8;
+// The smallest doubled area of a triangle of a finished mesh.
+const double NO_AREA = 1e-14;
 const int MAX_FLIP_PASSES = 8;
 const uint64_t NONE = std::numeric_limits<uint64_t>::max();
 
@@ -491,14 +493,14 @@ solid_c planarMeshToManifold(const planarMesh_s& record, const std::vector<uint6
 
 // The cross product of two edges vanishes in the float arithmetic of the
 // half-edge mesh, which would leave a face without a normal there.
-bool vanishesInFloats(const std::array<vec3d_s, 3>& p) {
+bool vanishesInFloats(const vec3d_s& p0, const vec3d_s& p1, const vec3d_s& p2) {
   auto f = [](const vec3d_s& v) { return Vector3Df(float(v.x), float(v.y), float(v.z)); };
-  return ((f(p[1]) - f(p[0])) ^ (f(p[2]) - f(p[0]))).squaredModule() == 0;
+  return ((f(p1) - f(p0)) ^ (f(p2) - f(p0))).squaredModule() == 0;
 }
 
 bool degenerate(const std::array<vec3d_s, 3>& p) {
   const double e = longestEdge(p);
-  return SLIVER * e * e > length(doubledArea(p)) || vanishesInFloats(p);
+  return SLIVER * e * e > length(doubledArea(p)) || vanishesInFloats(p[0], p[1], p[2]);
 }
 
 // Flips the longest edge of a degenerate triangle when the neighbour across
@@ -516,6 +518,8 @@ bool flipDegenerate(planarMesh_s& record, EdgeTable& table, uint64_t t) {
   uint64_t w = NONE;
   for (int k = 0; k < 3; k++)
     if (tris[3 * N + k] != u && tris[3 * N + k] != v) w = tris[3 * N + k];
+  // N is t turned over: flipping would give both a repeated corner.
+  if (w == O) return false;
   const vec3d_s &pu = record.vertices[u], &pv = record.vertices[v], &pw = record.vertices[w];
   const vec3d_s normal = cross(pv - pu, pw - pu);
   const double len = length(normal);
@@ -533,6 +537,10 @@ bool flipDegenerate(planarMesh_s& record, EdgeTable& table, uint64_t t) {
 bool sound(const solid_c& s) { return s.status() == solid_c::NO_ERROR && !s.isEmpty(); }
 
 }  // namespace
+
+bool faceWithoutArea(const vec3d_s& p0, const vec3d_s& p1, const vec3d_s& p2) {
+  return length(cross(p1 - p0, p2 - p0)) < NO_AREA || vanishesInFloats(p0, p1, p2);
+}
 
 void extractPlanarFaces(const solid_c& solid, planarMesh_s& out) {
   out = planarMesh_s{};

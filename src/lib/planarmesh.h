@@ -19,6 +19,10 @@ struct planarMesh_s {
   std::vector<std::vector<vec3d_s>> faces;  // convex pieces, corners counter-clockwise seen from outside
 };
 
+// Whether a finished mesh may not keep the triangle: its doubled area is
+// below 1e-14 or vanishes in floats.
+bool faceWithoutArea(const vec3d_s& p0, const vec3d_s& p1, const vec3d_s& p2);
+
 // Replaces the whole record by the one of the solid; an empty solid gives an empty record.
 void extractPlanarFaces(const solid_c& solid, planarMesh_s& out);
 

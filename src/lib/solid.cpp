@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <unordered_map>
@@ -38,23 +39,42 @@ using InexactMesh = CGAL::Surface_mesh<Inexact::Point_3>;
 const double CAP_COSINE = -0.9396926207859084;
 // Every triangle's shortest edge is a collapse candidate; the length limit decides.
 const double ANY_NEEDLE = 1.0;
+// Sliver sizes tried in turn when a boolean's rounded result is no solid:
+// far below every tolerance of the steps' simplification.
+const double ROUNDING_SLIVERS[] = {1e-9, 1e-7};
+// Vertices of a rounded boolean result closer than this are one point.
+const double WELD_DISTANCE = 1e-9;
+// How far a vertex may lie off the plane of a face around it and still count as flat.
+const double FLAT_DISTANCE = 1e-10;
+// The smallest doubled area of a face that has a plane of its own.
+const double FLAT_AREA = 1e-20;
 
 bool finite(const vec3d_s& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+vec3d_s asDoubles(const Exact::Point_3& p) {
+  return {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
+}
+vec3d_s asDoubles(const Inexact::Point_3& p) { return {p.x(), p.y(), p.z()}; }
 
 // Whether taking out the source vertex of h by collapsing it into the
 // target leaves the surface where it is: every face that stays around the
 // source turns into a face of the same plane, the same way round. That holds
 // for a vertex inside a flat face or on a straight crease between two.
-bool collapseKeepsShape(const ExactMesh& mesh, ExactMesh::Halfedge_index h) {
-  const ExactMesh::Vertex_index v = mesh.source(h), w = mesh.target(h);
-  const Exact::Point_3 &pv = mesh.point(v), &pw = mesh.point(w);
-  for (ExactMesh::Halfedge_index g : CGAL::halfedges_around_source(h, mesh)) {
+// Coordinates are rounded to doubles, which moves points of one plane off it
+// by a few units in the last place, so the planes are met within a distance.
+template <class Mesh>
+bool collapseKeepsShape(const Mesh& mesh, typename Mesh::Halfedge_index h, double distance) {
+  const typename Mesh::Vertex_index v = mesh.source(h), w = mesh.target(h);
+  const vec3d_s pv = asDoubles(mesh.point(v)), pw = asDoubles(mesh.point(w));
+  for (typename Mesh::Halfedge_index g : CGAL::halfedges_around_source(h, mesh)) {
     // g runs v -> a inside the face (v, a, b).
-    const ExactMesh::Vertex_index a = mesh.target(g), b = mesh.target(mesh.next(g));
+    const typename Mesh::Vertex_index a = mesh.target(g), b = mesh.target(mesh.next(g));
     if (a == w || b == w) continue;
-    const Exact::Point_3 &pa = mesh.point(a), &pb = mesh.point(b);
-    if (CGAL::collinear(pa, pb, pv) || !CGAL::coplanar(pa, pb, pv, pw) ||
-        CGAL::coplanar_orientation(pa, pb, pv, pw) != CGAL::POSITIVE)
+    const vec3d_s pa = asDoubles(mesh.point(a)), pb = asDoubles(mesh.point(b));
+    const vec3d_s before = cross(pa - pv, pb - pv), after = cross(pa - pw, pb - pw);
+    const double lb = length(before), la = length(after);
+    if (lb < FLAT_AREA || la < FLAT_AREA || dot(before, after) <= 0 ||
+        std::fabs(dot(before, pw - pv)) > distance * lb || std::fabs(dot(after, pv - pw)) > distance * la)
       return false;
   }
   return true;
@@ -63,14 +83,15 @@ bool collapseKeepsShape(const ExactMesh& mesh, ExactMesh::Halfedge_index h) {
 // Takes out every vertex that does not shape the surface: booleans leave
 // flat faces cut into many triangles, and every later boolean and sweep
 // pays for each of them.
-void mergeFlatVertices(ExactMesh& mesh) {
+template <class Mesh>
+void mergeFlatVertices(Mesh& mesh, double distance) {
   for (bool changed = true; changed;) {
     changed = false;
-    for (ExactMesh::Halfedge_index h : mesh.halfedges()) {
-      if (mesh.is_removed(h) || !collapseKeepsShape(mesh, h) ||
+    for (typename Mesh::Halfedge_index h : mesh.halfedges()) {
+      if (mesh.is_removed(h) || !collapseKeepsShape(mesh, h, distance) ||
           !CGAL::Euler::does_satisfy_link_condition(mesh.edge(h), mesh))
         continue;
-      const Exact::Point_3 kept = mesh.point(mesh.target(h));
+      const typename Mesh::Point kept = mesh.point(mesh.target(h));
       // The collapse keeps the target of the edge's own halfedge, which may be h's source.
       mesh.point(CGAL::Euler::collapse_edge(mesh.edge(h), mesh)) = kept;
       changed = true;
@@ -114,6 +135,118 @@ struct solid_c::body_s {
 
 namespace {
 
+bool isDouble(const Exact::Point_3& p) {
+  const auto& a = p.approx();
+  return a.x().is_point() && a.y().is_point() && a.z().is_point();
+}
+
+// A copy of the mesh with every point converted; without removed elements
+// the copy's vertices carry the same numbers.
+template <class To, class From, class Convert>
+To copyMesh(const From& mesh, Convert convert) {
+  To out;
+  for (auto v : mesh.vertices()) out.add_vertex(convert(mesh.point(v)));
+  for (auto f : mesh.faces()) {
+    std::vector<typename To::Vertex_index> face;
+    for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) face.push_back(typename To::Vertex_index(v.idx()));
+    out.add_face(face);
+  }
+  return out;
+}
+
+InexactMesh rounded(const ExactMesh& mesh) {
+  return copyMesh<InexactMesh>(mesh, [](const Exact::Point_3& p) {
+    const vec3d_s d = asDoubles(p);
+    return Inexact::Point_3(d.x, d.y, d.z);
+  });
+}
+
+ExactMesh exactCopy(const InexactMesh& mesh) {
+  return copyMesh<ExactMesh>(mesh, [](const Inexact::Point_3& p) { return Exact::Point_3(p.x(), p.y(), p.z()); });
+}
+
+// Joins the vertices that lie closer together than the distance, edge-joined
+// or not. A boolean leaves distinct vertices a rounding error apart where a
+// crease of one operand passes by a corner of the other; rounded, the faces
+// on either side of the crease run through different ones of them, and no
+// later cleaning of edges can join the two. Keeps the mesh as it is when the
+// joined surface would not be a polygon mesh.
+void weldNearVertices(InexactMesh& mesh, double distance) {
+  const size_t n = mesh.number_of_vertices();
+  std::vector<Inexact::Point_3> points;
+  points.reserve(n);
+  for (auto v : mesh.vertices()) points.push_back(mesh.point(v));
+  std::vector<size_t> byX(n), root(n);
+  for (size_t i = 0; i < n; i++) byX[i] = root[i] = i;
+  std::sort(byX.begin(), byX.end(), [&](size_t a, size_t b) { return points[a].x() < points[b].x(); });
+  auto find = [&](size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  bool joined = false;
+  for (size_t i = 0; i < n; i++)
+    for (size_t j = i + 1; j < n && points[byX[j]].x() - points[byX[i]].x() <= distance; j++) {
+      const size_t a = find(byX[i]), b = find(byX[j]);
+      if (a == b || CGAL::squared_distance(points[byX[i]], points[byX[j]]) > distance * distance) continue;
+      root[std::max(a, b)] = std::min(a, b);
+      joined = true;
+    }
+  if (!joined) return;
+  const size_t none = std::numeric_limits<size_t>::max();
+  std::vector<size_t> renumber(n, none);
+  std::vector<Inexact::Point_3> kept;
+  for (size_t i = 0; i < n; i++) {
+    const size_t r = find(i);
+    if (renumber[r] == none) {
+      renumber[r] = kept.size();
+      kept.push_back(points[r]);
+    }
+    renumber[i] = renumber[r];
+  }
+  std::vector<std::array<size_t, 3>> triangles;
+  for (auto f : mesh.faces()) {
+    std::array<size_t, 3> t;
+    size_t k = 0;
+    for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) t[k++] = renumber[v.idx()];
+    if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0]) triangles.push_back(t);
+  }
+  if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) return;
+  mesh.clear();
+  PMP::polygon_soup_to_polygon_mesh(kept, triangles, mesh);
+}
+
+bool sound(const InexactMesh& mesh) {
+  return mesh.number_of_faces() > 0 && CGAL::is_closed(mesh) && !PMP::does_self_intersect(mesh);
+}
+
+// Collapses edges shorter than the tolerance and flips caps lower than it;
+// both keep every vertex where it is.
+void removeSlivers(InexactMesh& mesh, double tolerance) {
+  PMP::experimental::remove_almost_degenerate_faces(
+      mesh, CAP_COSINE, ANY_NEEDLE, tolerance, CGAL::parameters::flip_triangle_height_threshold(tolerance));
+  mesh.collect_garbage();
+}
+
+// Moves every vertex to its coordinates rounded to doubles when the rounded
+// surface still bounds a solid. Intersection points of a boolean are
+// rationals that grow with every boolean built on them, and the exact
+// arithmetic on them takes most of a chain's time; on doubles the
+// predicates' filters decide nearly always. Rounding folds the slivers a
+// boolean leaves between nearly coincident faces; without them the rounded
+// surface is often sound.
+void roundToDoubles(ExactMesh& mesh) {
+  if (std::all_of(mesh.vertices().begin(), mesh.vertices().end(), [&](auto v) { return isDouble(mesh.point(v)); }))
+    return;
+  InexactMesh r = rounded(mesh);
+  weldNearVertices(r, WELD_DISTANCE);
+  bool rounds = sound(r);
+  for (size_t i = 0; i < std::size(ROUNDING_SLIVERS) && !rounds; i++) {
+    removeSlivers(r, ROUNDING_SLIVERS[i]);
+    rounds = sound(r);
+  }
+  if (rounds) mesh = exactCopy(r);
+}
+
 // Computes every vertex's exact coordinates now, which also drops the
 // construction history the lazy kernel keeps: without it each boolean of a
 // chain would carry the trees of all booleans before it, and a body shared
@@ -122,6 +255,7 @@ std::shared_ptr<const solid_c::body_s> share(ExactMesh&& mesh) {
   mesh.collect_garbage();
   if (mesh.number_of_faces() == 0) return nullptr;
   for (auto v : mesh.vertices()) CGAL::exact(mesh.point(v));
+  roundToDoubles(mesh);
   auto body = std::make_shared<solid_c::body_s>();
   body->mesh = std::move(mesh);
   return body;
@@ -202,18 +336,20 @@ solidMesh_s solid_c::mesh() const {
 
 solid_c solid_c::simplify(double tolerance) const {
   if (!body) return *this;
+  // Moves within the tolerance may fold the surface where several of them
+  // meet; then only the vertices that lie flat within rounding go, first in
+  // doubles, then, when rounding alone folds it, in exact coordinates.
+  InexactMesh rough = rounded(body->mesh);
+  mergeFlatVertices(rough, tolerance);
+  removeSlivers(rough, tolerance);
+  mergeFlatVertices(rough, tolerance);
+  if (sound(rough)) return solid_c(share(exactCopy(rough)), NO_ERROR);
+  rough = rounded(body->mesh);
+  removeSlivers(rough, tolerance);
+  mergeFlatVertices(rough, FLAT_DISTANCE);
+  if (sound(rough)) return solid_c(share(exactCopy(rough)), NO_ERROR);
   ExactMesh mesh = body->mesh;
-  mergeFlatVertices(mesh);
-  ExactMesh rough = mesh;
-  PMP::experimental::remove_almost_degenerate_faces(
-      rough, CAP_COSINE, ANY_NEEDLE, tolerance, CGAL::parameters::flip_triangle_height_threshold(tolerance));
-  rough.collect_garbage();
-  // Collapses of short edges move the surface a little and may fold it
-  // where several of them meet; then only the exact merging counts.
-  if (rough.number_of_faces() > 0 && CGAL::is_closed(rough) && !PMP::does_self_intersect(rough)) {
-    mergeFlatVertices(rough);
-    mesh = std::move(rough);
-  }
+  mergeFlatVertices(mesh, FLAT_DISTANCE);
   return solid_c(share(std::move(mesh)), NO_ERROR);
 }
 
@@ -236,18 +372,7 @@ solid_c solid_c::hull(const std::vector<vec3d_s>& points) {
   if (in.size() < 4 || !spans()) return solid_c();
   InexactMesh inexact;
   CGAL::convex_hull_3(in.begin(), in.end(), inexact);
-  ExactMesh mesh;
-  std::vector<ExactMesh::Vertex_index> corner(inexact.number_of_vertices());
-  for (auto v : inexact.vertices()) {
-    const Inexact::Point_3& p = inexact.point(v);
-    corner[v.idx()] = mesh.add_vertex(Exact::Point_3(p.x(), p.y(), p.z()));
-  }
-  for (auto f : inexact.faces()) {
-    std::vector<ExactMesh::Vertex_index> face;
-    for (auto v : CGAL::vertices_around_face(inexact.halfedge(f), inexact)) face.push_back(corner[v.idx()]);
-    mesh.add_face(face);
-  }
-  return solid_c(share(canonicalForm(mesh, {})), NO_ERROR);
+  return solid_c(share(canonicalForm(exactCopy(inexact), {})), NO_ERROR);
 }
 
 solid_c solid_c::operator+(const solid_c& other) const { return boolean(*this, other, true); }

@@ -14,9 +14,10 @@ struct solidMesh_s {
   std::vector<uint64_t> triVerts;      // three vertex numbers per triangle, counter-clockwise seen from outside
 };
 
-// A closed solid bounded by a triangle mesh, with exact coordinates so that
-// booleans of booleans stay sound; only the mesh given in and taken out is
-// rounded to doubles. Solids are values: copies are cheap and share the
+// A closed solid bounded by a triangle mesh. Booleans compute exactly and
+// round their result to doubles wherever the rounded surface is still a
+// sound solid; elsewhere the solid keeps exact coordinates, so that booleans
+// of booleans stay sound. Solids are values: copies are cheap and share the
 // mesh, and every operation makes a new solid. A solid that failed its
 // checks, or an operation on such a solid, is empty and tells why by its
 // status.
@@ -50,8 +51,9 @@ public:
   // The surface with coordinates rounded to doubles; vertices numbered from 0.
   solidMesh_s mesh() const;
 
-  // Collapses edges and flattens triangles shorter than the tolerance; keeps
-  // the solid as it is when that would make the surface cut itself.
+  // Collapses edges and flattens triangles shorter than the tolerance and
+  // takes out vertices that lie flat within it; moves less when that would
+  // make the surface cut itself.
   solid_c simplify(double tolerance) const;
 
   // The convex hull; empty when the points do not span a volume.

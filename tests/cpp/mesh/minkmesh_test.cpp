@@ -244,6 +244,18 @@ TEST(MinkowskiMesher, RandomTetrahedralShapesGiveClosedMeshes) {
   }
 }
 
+// A step of this piece leaves, in its first try, a needle whose corners
+// are one line in floats; the finished mesh could not keep it.
+TEST(MinkowskiMesher, StepsLeavingFacesWithoutAreaAreTriedAgain) {
+#ifdef __SANITIZE_ADDRESS__
+  GTEST_SKIP() << "about 9 s in an optimised build, over two minutes under the address sanitizer";
+#endif
+  auto shape = shapeOf(prisms(), 6, 4, 3,
+                       {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 0, 1}, {2, 0, 1},
+                        {0, 1, 1}, {1, 1, 1}, {2, 1, 1}, {3, 1, 1}, {0, 2, 1}});
+  expectSoundMesh(*shape, meshOf(*shape, G, B));
+}
+
 // The booleans' inner order follows where their data lies on the heap; the
 // mesh must not. Blocks of other sizes kept between the calls move the
 // data of the next call elsewhere.

@@ -2,7 +2,6 @@
 // cleaning of near vertices, and the rebuild.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <set>
 #include <tuple>
@@ -151,21 +150,6 @@ TEST(PlanarFaces, RebuildFlipsADegenerateTriangleAway) {
   }
 }
 
-// A mesh file: the counts of vertices and triangles, then x y z of each
-// vertex and the three vertex numbers of each triangle.
-solidMesh_s meshFile(const std::string& name) {
-  std::ifstream in(std::string(ZX_TEST_DATA_DIR) + "/" + name);
-  size_t vertices = 0, triangles = 0;
-  in >> vertices >> triangles;
-  solidMesh_s mesh;
-  mesh.vertProperties.resize(3 * vertices);
-  mesh.triVerts.resize(3 * triangles);
-  for (double& v : mesh.vertProperties) in >> v;
-  for (uint64_t& v : mesh.triVerts) in >> v;
-  EXPECT_TRUE(in) << name;
-  return mesh;
-}
-
 TEST(PlanarFaces, RebuildTakesAwayStripsOfSliversAlongCreases) {
   // The last solid of a bevelled six-prism hexagon: along three creases,
   // strips of slivers about 1e-10 high that snapping lays onto the crease,
@@ -185,6 +169,25 @@ TEST(PlanarFaces, RebuildTakesAwayStripsOfSliversAlongCreases) {
     EXPECT_GE(length(cross(p1 - p0, p2 - p0)), 1e-14) << "triangle " << t / 3;
     EXPECT_NE(((f(p1) - f(p0)) ^ (f(p2) - f(p0))).squaredModule(), 0) << "triangle " << t / 3;
   }
+}
+
+TEST(PlanarFaces, RebuildTakesAwayTrianglesThatFlipsTurnOver) {
+  // The re-triangulated surface of a bevelled ten-cell prism piece: along a
+  // thin wedge, flips make a triangle and its copy facing the other way; a
+  // further flip across the pair would give both a repeated corner. Without
+  // source triangles, only the rebuild itself can give a solid.
+  const solidMesh_s surface = meshFile("flipped_wedge.mesh");
+  planarMesh_s record;
+  for (size_t i = 0; i < surface.vertProperties.size(); i += 3) record.vertices.push_back(corner(surface, i / 3));
+  record.triangles = surface.triVerts;
+  double enclosed = 0;
+  for (size_t t = 0; t < surface.triVerts.size(); t += 3)
+    enclosed += dot(corner(surface, surface.triVerts[t]),
+                    cross(corner(surface, surface.triVerts[t + 1]), corner(surface, surface.triVerts[t + 2]))) / 6;
+  const solid_c rebuilt = rebuildManifold(record, solid_c());
+  EXPECT_EQ(rebuilt.status(), solid_c::NO_ERROR);
+  EXPECT_NEAR(rebuilt.volume(), enclosed, 1e-9);
+  EXPECT_GT(enclosed, 1);
 }
 
 TEST(PlanarFaces, EmptySolidGivesAnEmptyRecordAndTheFallback) {

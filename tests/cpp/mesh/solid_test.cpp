@@ -198,6 +198,28 @@ TEST(Solid, BooleanResultsDependOnTheirSurfaceOnly) {
   }
 }
 
+// Two sweeps of a turned kernel, as a Minkowski step unites them: where a
+// crease of one passes a corner of the other, the exact result has
+// distinct vertices a rounding error apart, which no edge joins. Rounded,
+// they would stay apart, and faces on either side of the crease would run
+// through different ones.
+TEST(Solid, RoundedBooleanResultsKeepNoVerticesARoundingErrorApart) {
+  const solid_c a(meshFile("turned_sweep_a.mesh")), b(meshFile("turned_sweep_b.mesh"));
+  ASSERT_EQ(a.status(), solid_c::NO_ERROR);
+  ASSERT_EQ(b.status(), solid_c::NO_ERROR);
+  for (const bool unite : {true, false}) {
+    SCOPED_TRACE(unite ? "union" : "difference");
+    const solid_c result = unite ? a + b : a - b;
+    ASSERT_EQ(result.status(), solid_c::NO_ERROR);
+    EXPECT_NEAR(result.volume(), unite ? b.volume() + (a - b).volume() : a.volume() - (a - (a - b)).volume(), 1e-9);
+    const solidMesh_s mesh = result.mesh();
+    const size_t n = mesh.vertProperties.size() / 3;
+    for (size_t i = 0; i < n; i++)
+      for (size_t j = i + 1; j < n; j++)
+        EXPECT_GT(length(corner(mesh, i) - corner(mesh, j)), 1e-9) << "vertices " << i << " and " << j;
+  }
+}
+
 TEST(Solid, BatchUnionOfARow) {
   std::vector<solid_c> cubes;
   for (int i = 0; i < 7; i++) cubes.push_back(box({i * 0.5, 0, 0}, {i * 0.5 + 1, 1, 1}));

@@ -1,9 +1,14 @@
-// Solids the mesh tests start from: boxes, hexagons, the L-tromino and the
-// six prisms about one lattice point, and the measures of their meshes.
+// Solids the mesh tests start from: boxes, hexagons, the L-tromino, the
+// six prisms about one lattice point and meshes of the test data, and the
+// measures of their meshes.
 #ifndef ZARVIX_SOLID_TEST_SUPPORT_H
 #define ZARVIX_SOLID_TEST_SUPPORT_H
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "solid.h"
@@ -68,6 +73,21 @@ inline double polygonArea(const Points& p) {
   vec3d_s sum{0, 0, 0};
   for (size_t i = 0; i < p.size(); i++) sum = sum + cross(p[i], p[(i + 1) % p.size()]);
   return 0.5 * length(sum);
+}
+
+// A mesh file of the test data: the counts of vertices and triangles, then
+// x y z of each vertex and the three vertex numbers of each triangle.
+inline solidMesh_s meshFile(const std::string& name) {
+  std::ifstream in(std::string(ZX_TEST_DATA_DIR) + "/" + name);
+  size_t vertices = 0, triangles = 0;
+  in >> vertices >> triangles;
+  solidMesh_s mesh;
+  mesh.vertProperties.resize(3 * vertices);
+  mesh.triVerts.resize(3 * triangles);
+  for (double& v : mesh.vertProperties) in >> v;
+  for (uint64_t& v : mesh.triVerts) in >> v;
+  EXPECT_TRUE(in) << name;
+  return mesh;
 }
 
 }  // namespace solidtest

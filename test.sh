@@ -20,6 +20,6 @@ run_suite "$ZX_ROOT/build/release" ""
 run_suite "$ZX_ROOT/build/asan" "-L ^(cpp|sanitized)$" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DZARVIX_SANITIZE=address,undefined -DZARVIX_BUILD_MODULE=ON -DZARVIX_BUILD_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_suite "$ZX_ROOT/build/tsan" \
-  "-L ^(cpp|sanitized)$ -R ^((exact|huang|top|cubemesh)\.|python\.)" \
+  "-L ^(cpp|sanitized)$ -R ^((exact|huang|top|cubemesh|mesh)\.|python\.)" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVIX_SANITIZE=thread -DZARVIX_BUILD_MODULE=ON -DZARVIX_BUILD_BENCH=OFF
 echo "all test suites passed"

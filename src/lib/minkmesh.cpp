@@ -408,8 +408,10 @@ bool runBevelAndGapSteps(const cellUnion_s& cellUnion, const minkKernel_s& kerne
     }
   }
   // Steps before the bridged one move nothing, so they are not run.
+  const auto lastMoving = std::find_if(steps.rbegin(), steps.rend(), [](const step_s& s) { return s.amount > 0; });
   for (size_t i = (bridged < steps.size() ? bridged : 0); i < steps.size(); i++) {
     const step_s& s = steps[i];
+    context.lastStep = lastMoving != steps.rend() && &s == &*lastMoving;
     if (!(i == bridged ? bridgedErosion(cellUnion.pieces, s, context)
                        : minkowskiStep(context, *s.kernel, s.dilate, s.amount)))
       return false;

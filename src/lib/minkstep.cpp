@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <map>
+#include <thread>
 #include <utility>
+
+#include "parallelrun.h"
 
 namespace {
 
@@ -120,12 +125,6 @@ bool hasFold(const solid_c& solid) {
   return false;
 }
 
-bool accept(minkStepContext_s& context, solid_c&& result) {
-  extractPlanarFaces(result, *context.planarFaces);
-  *context.solid = std::move(result);
-  return true;
-}
-
 bool hasFaceWithoutArea(const solid_c& solid) {
   const solidMesh_s m = solid.mesh();
   auto corner = [&](size_t i) {
@@ -137,30 +136,72 @@ bool hasFaceWithoutArea(const solid_c& solid) {
   return false;
 }
 
+// What one try of a step made.
+struct attempt_s {
+  solid_c result;
+  bool usable = false;  // no refused boolean and no fold
+  bool flawed = false;  // usable, but with a face too thin for the finished mesh
+};
+
+attempt_s attempt(const minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount,
+                  int i) {
+  const solid_c& current = *context.solid;
+  const solid_c swept = sweep(*context.planarFaces, turnedKernel(kernel, i, amount));
+  const solid_c tried = (dilate ? current + swept : current - swept).simplify(STEP_SIMPLIFY);
+  // A refused boolean (hulls touching only along an edge) is retried like a fold.
+  if (tried.status() != solid_c::NO_ERROR) return {};
+  planarMesh_s record;
+  extractPlanarFaces(tried, record);
+  attempt_s a;
+  a.result = rebuildManifold(record, tried);
+  if (hasFold(a.result)) return {};
+  a.usable = true;
+  a.flawed = context.lastStep && hasFaceWithoutArea(a.result);
+  return a;
+}
+
+// Tries 1 and on, several at once: they do not depend on each other, and
+// the step keeps the first that a run one after another would keep. No
+// try starts after one before it gave a sound result.
+std::vector<attempt_s> laterAttempts(const minkStepContext_s& context, const std::vector<vec3d_s>& kernel,
+                                     bool dilate, double amount) {
+  std::vector<attempt_s> attempts(TRIES);
+  std::atomic<int> next{1}, firstSound{TRIES};
+  const unsigned threads = std::min<unsigned>(TRIES - 1, std::max(1u, std::thread::hardware_concurrency()));
+  const std::exception_ptr failure = runParallel(
+      threads,
+      [&](unsigned, std::stop_token) {
+        for (int i = next++; i < TRIES && i < firstSound; i = next++) {
+          attempts[size_t(i)] = attempt(context, kernel, dilate, amount, i);
+          if (!attempts[size_t(i)].usable || attempts[size_t(i)].flawed) continue;
+          for (int seen = firstSound; i < seen && !firstSound.compare_exchange_weak(seen, i);) {}
+        }
+      },
+      [&] { next = TRIES; });
+  if (failure) std::rethrow_exception(failure);
+  return attempts;
+}
+
+bool accept(minkStepContext_s& context, solid_c&& result) {
+  extractPlanarFaces(result, *context.planarFaces);
+  *context.solid = std::move(result);
+  return true;
+}
+
 }  // namespace
 
 bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount) {
   if (amount <= 0) return true;
-  const solid_c& current = *context.solid;
+  attempt_s first = attempt(context, kernel, dilate, amount, 0);
+  if (first.usable && !first.flawed) return accept(context, std::move(first.result));
+  std::vector<attempt_s> attempts = laterAttempts(context, kernel, dilate, amount);
+  attempts[0] = std::move(first);
+  for (attempt_s& a : attempts)
+    if (a.usable && !a.flawed) return accept(context, std::move(a.result));
   // A result with a face too thin for the finished mesh is kept only when
-  // no other try gives one without.
-  solid_c flawed;
-  for (int i = 0; i < TRIES; i++) {
-    const solid_c swept = sweep(*context.planarFaces, turnedKernel(kernel, i, amount));
-    const solid_c tried = (dilate ? current + swept : current - swept).simplify(STEP_SIMPLIFY);
-    // A refused boolean (hulls touching only along an edge) is retried like a fold.
-    if (tried.status() != solid_c::NO_ERROR) continue;
-    planarMesh_s record;
-    extractPlanarFaces(tried, record);
-    solid_c result = rebuildManifold(record, tried);
-    if (hasFold(result)) continue;
-    if (hasFaceWithoutArea(result)) {
-      if (flawed.isEmpty()) flawed = std::move(result);
-      continue;
-    }
-    return accept(context, std::move(result));
-  }
-  if (!flawed.isEmpty()) return accept(context, std::move(flawed));
+  // no try gives one without.
+  for (attempt_s& a : attempts)
+    if (a.usable) return accept(context, std::move(a.result));
   *context.err = FOLD_MESSAGE;
   *context.solid = solid_c();
   return false;

@@ -18,13 +18,18 @@
 #include <CGAL/convex_hull_3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
+#include <exception>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include "parallelrun.h"
 
 namespace PMP = CGAL::Polygon_mesh_processing;
 
@@ -401,6 +406,40 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   return solid_c(share(canonicalForm(out, {&a.body->mesh, &b.body->mesh})), NO_ERROR);
 }
 
+namespace {
+
+// A solid waiting in the batch union's queue, numbered so that a union
+// computed ahead can be told apart from one of other operands.
+struct queued_s {
+  solid_c solid;
+  size_t number;
+};
+
+using PairUnions = std::map<std::pair<size_t, size_t>, solid_c>;
+
+// The unions of the queue's neighbouring pairs from the front on, which
+// the batch union will ask for next unless a pair is refused, each
+// computed on one of several threads. Booleans on threads of their own
+// keep the result what the queue's order alone makes of it.
+PairUnions unionsAhead(const std::deque<queued_s>& queue) {
+  const size_t pairs = queue.size() / 2;
+  std::vector<solid_c> unions(pairs);
+  std::atomic<size_t> next{0};
+  const unsigned threads = unsigned(std::min<size_t>(pairs, std::max(1u, std::thread::hardware_concurrency())));
+  const std::exception_ptr failure = runParallel(
+      threads,
+      [&](unsigned, std::stop_token) {
+        for (size_t k = next++; k < pairs; k = next++) unions[k] = queue[2 * k].solid + queue[2 * k + 1].solid;
+      },
+      [&] { next = pairs; });
+  if (failure) std::rethrow_exception(failure);
+  PairUnions ahead;
+  for (size_t k = 0; k < pairs; k++) ahead.emplace(std::make_pair(queue[2 * k].number, queue[2 * k + 1].number), std::move(unions[k]));
+  return ahead;
+}
+
+}  // namespace
+
 solid_c solid_c::batchUnion(const std::vector<solid_c>& solids) {
   for (const solid_c& s : solids)
     if (s.state != NO_ERROR) return s;
@@ -410,18 +449,30 @@ solid_c solid_c::batchUnion(const std::vector<solid_c>& solids) {
   // while a third may join them into a sound whole: a refused solid tries
   // the others in turn, and waits at the back when it joins none. The union
   // is refused when no solid in the queue joins any other.
-  std::deque<solid_c> queue(solids.begin(), solids.end());
+  std::deque<queued_s> queue;
+  for (const solid_c& s : solids) queue.push_back({s, queue.size()});
   if (queue.empty()) return solid_c();
+  size_t numbered = queue.size();
+  PairUnions ahead;
+  auto unite = [&](const queued_s& a, const queued_s& b) {
+    auto it = ahead.find({a.number, b.number});
+    if (it == ahead.end()) return a.solid + b.solid;
+    solid_c u = std::move(it->second);
+    ahead.erase(it);
+    return u;
+  };
   size_t stuck = 0;
   while (queue.size() > 1) {
-    solid_c a = std::move(queue.front());
+    if (stuck == 0 && queue.size() >= 4 && !ahead.count({queue[0].number, queue[1].number}))
+      ahead = unionsAhead(queue);
+    queued_s a = std::move(queue.front());
     queue.pop_front();
     bool joined = false;
     for (size_t i = 0; i < queue.size() && !joined; i++) {
-      solid_c u = a + queue[i];
+      solid_c u = unite(a, queue[i]);
       if (u.state == BOOLEAN_REFUSED) continue;
       queue.erase(queue.begin() + std::ptrdiff_t(i));
-      queue.push_back(std::move(u));
+      queue.push_back({std::move(u), numbered++});
       joined = true;
     }
     if (joined) {
@@ -431,7 +482,7 @@ solid_c solid_c::batchUnion(const std::vector<solid_c>& solids) {
     if (++stuck > queue.size()) return solid_c(nullptr, BOOLEAN_REFUSED);
     queue.push_back(std::move(a));
   }
-  return queue.front();
+  return queue.front().solid;
 }
 
 namespace {

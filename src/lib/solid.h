@@ -58,7 +58,9 @@ public:
 
   // The convex hull; empty when the points do not span a volume.
   static solid_c hull(const std::vector<vec3d_s>& points);
-  // The union of all solids, empty for an empty list.
+  // The union of all solids, empty for an empty list; pairs of them are
+  // united on several threads at once, and the result is the same as from
+  // one thread.
   static solid_c batchUnion(const std::vector<solid_c>& solids);
   solid_c operator+(const solid_c& other) const;
   solid_c operator-(const solid_c& other) const;

@@ -248,7 +248,7 @@ TEST(MinkowskiMesher, RandomTetrahedralShapesGiveClosedMeshes) {
 // are one line in floats; the finished mesh could not keep it.
 TEST(MinkowskiMesher, StepsLeavingFacesWithoutAreaAreTriedAgain) {
 #ifdef __SANITIZE_ADDRESS__
-  GTEST_SKIP() << "about 9 s in an optimised build, over two minutes under the address sanitizer";
+  GTEST_SKIP() << "seconds in an optimised build, minutes under the address sanitizer";
 #endif
   auto shape = shapeOf(prisms(), 6, 4, 3,
                        {{1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {1, 0, 1}, {2, 0, 1},

@@ -18,6 +18,7 @@
 #include <CGAL/convex_hull_3.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <deque>
@@ -56,8 +57,14 @@ const double FLAT_AREA = 1e-20;
 
 bool finite(const vec3d_s& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
 
-vec3d_s asDoubles(const Exact::Point_3& p) {
+// The point's coordinates rounded to doubles.
+std::array<double, 3> roundedCoordinates(const Exact::Point_3& p) {
   return {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
+}
+
+vec3d_s asDoubles(const Exact::Point_3& p) {
+  const std::array<double, 3> c = roundedCoordinates(p);
+  return {c[0], c[1], c[2]};
 }
 vec3d_s asDoubles(const Inexact::Point_3& p) { return {p.x(), p.y(), p.z()}; }
 
@@ -115,8 +122,7 @@ bool manifoldVertices(const ExactMesh& mesh) {
   for (auto v : mesh.vertices()) {
     if (mesh.is_isolated(v)) continue;
     if (CGAL::halfedges_around_target(v, mesh).size() != incoming[v.idx()]) return false;
-    const Exact::Point_3& p = mesh.point(v);
-    places.push_back({{CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())}, v});
+    places.push_back({roundedCoordinates(mesh.point(v)), v});
   }
   // Equal points round alike, so only neighbours in rounded order can be equal.
   std::sort(places.begin(), places.end());
@@ -330,9 +336,8 @@ solidMesh_s solid_c::mesh() const {
   const ExactMesh& m = body->mesh;
   // Bodies hold no removed elements, so vertex indices run from 0.
   for (auto v : m.vertices()) {
-    const Exact::Point_3& p = m.point(v);
-    out.vertProperties.insert(out.vertProperties.end(),
-                              {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    const std::array<double, 3> c = roundedCoordinates(m.point(v));
+    out.vertProperties.insert(out.vertProperties.end(), c.begin(), c.end());
   }
   for (auto f : m.faces())
     for (auto v : CGAL::vertices_around_face(m.halfedge(f), m)) out.triVerts.push_back(uint64_t(v.idx()));
@@ -344,12 +349,13 @@ solid_c solid_c::simplify(double tolerance) const {
   // Moves within the tolerance may fold the surface where several of them
   // meet; then only the vertices that lie flat within rounding go, first in
   // doubles, then, when rounding alone folds it, in exact coordinates.
-  InexactMesh rough = rounded(body->mesh);
+  const InexactMesh plain = rounded(body->mesh);
+  InexactMesh rough = plain;
   mergeFlatVertices(rough, tolerance);
   removeSlivers(rough, tolerance);
   mergeFlatVertices(rough, tolerance);
   if (sound(rough)) return solid_c(share(exactCopy(rough)), NO_ERROR);
-  rough = rounded(body->mesh);
+  rough = plain;
   removeSlivers(rough, tolerance);
   mergeFlatVertices(rough, FLAT_DISTANCE);
   if (sound(rough)) return solid_c(share(exactCopy(rough)), NO_ERROR);
@@ -595,7 +601,7 @@ wholePoint_s wholePoint(const Exact::Point_3& p) {
   q.x = x.get_num() * (q.w / x.get_den());
   q.y = y.get_num() * (q.w / y.get_den());
   q.z = z.get_num() * (q.w / z.get_den());
-  q.rounded = {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
+  q.rounded = roundedCoordinates(p);
   return q;
 }
 
@@ -659,7 +665,7 @@ using TriangleKey = std::array<double, 9>;
 TriangleKey keyOf(const std::array<const Exact::Point_3*, 3>& corners) {
   std::array<std::array<double, 3>, 3> p;
   for (int k = 0; k < 3; k++)
-    p[k] = {CGAL::to_double(corners[k]->x()), CGAL::to_double(corners[k]->y()), CGAL::to_double(corners[k]->z())};
+    p[k] = roundedCoordinates(*corners[k]);
   std::rotate(p.begin(), std::min_element(p.begin(), p.end()), p.end());
   TriangleKey key;
   for (int k = 0; k < 9; k++) key[k] = p[k / 3][k % 3];

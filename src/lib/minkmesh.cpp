@@ -27,7 +27,6 @@ const double SAME_DIRECTION = 0.999999;
 const double NO_DIRECTION = 1e-12;
 const double NO_PLANE = 1e-300;
 const double UNION_SIMPLIFY = 1e-7;
-const double FINAL_SIMPLIFY = 1e-6;
 const double ON_FACET = 0.9999;
 const double AT_GAP = 1e-6;
 const double AXIS_TOLERANCE = 1e-6;
@@ -360,27 +359,19 @@ sequence_s stepSequence(const minkKernel_s& k, bool interiorChamfers, double gap
 }
 
 // The first erosion of a union whose cells touch along an edge or at a
-// point, which is no solid of its own: the cells united with thin hulls
-// about their outer faces, which the erosion takes away again with the
-// parts of the cells it takes, form one.
-bool bridgedErosion(const cellPieces_s& pieces, const step_s& step, minkStepContext_s& context) {
-  std::vector<solid_c> parts;
-  for (const Points& corners : pieces.cellCorners) parts.push_back(solid_c::hull(corners));
-  for (const Points& face : pieces.outerFaces) {
-    Points swept;
-    for (const vec3d_s& v : face)
-      for (const vec3d_s& q : *step.kernel) swept.push_back(v + (step.amount / 2) * q);
-    parts.push_back(solid_c::hull(swept));
-  }
-  const solid_c bridged = solid_c::batchUnion(parts);
-  if (bridged.status() != solid_c::NO_ERROR || bridged.isEmpty()) {
-    *context.err = CELL_FACES_OPEN;
-    return false;
-  }
-  *context.solid = bridged;
+// point, which is no solid of its own: the swept outer faces are taken
+// from every cell apart, and the union of what is left is one solid, since
+// the sweep takes the places where cells touch.
+bool erosionOfTouchingCells(const cellPieces_s& pieces, const step_s& step, minkStepContext_s& context) {
+  std::vector<solid_c> cells;
+  for (const Points& corners : pieces.cellCorners) cells.push_back(solid_c::hull(corners));
+  *context.solid = solid_c();
   *context.planarFaces = planarMesh_s{};
   context.planarFaces->faces = pieces.outerFaces;
-  return minkowskiStep(context, *step.kernel, false, step.amount);
+  context.parts = &cells;
+  const bool stepped = minkowskiStep(context, *step.kernel, false, step.amount);
+  context.parts = nullptr;
+  return stepped;
 }
 
 bool touchingCells(const solid_c& s) {
@@ -394,25 +385,25 @@ bool runBevelAndGapSteps(const cellUnion_s& cellUnion, const minkKernel_s& kerne
   solid_c current;
   planarMesh_s faces;
   minkStepContext_s context{&current, &faces, &err};
-  size_t bridged = steps.size();
+  size_t touchingStep = steps.size();
   if (cellUnion.solid.status() == solid_c::NO_ERROR) {
     extractPlanarFaces(cellUnion.solid, faces);
     current = rebuildManifold(faces, cellUnion.solid).simplify(UNION_SIMPLIFY);
     extractPlanarFaces(current, faces);
   } else {
-    bridged = size_t(std::find_if(steps.begin(), steps.end(), [](const step_s& s) { return s.amount > 0; }) -
+    touchingStep = size_t(std::find_if(steps.begin(), steps.end(), [](const step_s& s) { return stepMoves(s.amount); }) -
                      steps.begin());
-    if (!touchingCells(cellUnion.solid) || bridged == steps.size() || steps[bridged].dilate) {
+    if (!touchingCells(cellUnion.solid) || touchingStep == steps.size() || steps[touchingStep].dilate) {
       err = CELL_FACES_OPEN;
       return false;
     }
   }
-  // Steps before the bridged one move nothing, so they are not run.
-  const auto lastMoving = std::find_if(steps.rbegin(), steps.rend(), [](const step_s& s) { return s.amount > 0; });
-  for (size_t i = (bridged < steps.size() ? bridged : 0); i < steps.size(); i++) {
+  // Steps before the first erosion of touching cells move nothing, so they are not run.
+  const auto lastMoving = std::find_if(steps.rbegin(), steps.rend(), [](const step_s& s) { return stepMoves(s.amount); });
+  for (size_t i = (touchingStep < steps.size() ? touchingStep : 0); i < steps.size(); i++) {
     const step_s& s = steps[i];
     context.lastStep = lastMoving != steps.rend() && &s == &*lastMoving;
-    if (!(i == bridged ? bridgedErosion(cellUnion.pieces, s, context)
+    if (!(i == touchingStep ? erosionOfTouchingCells(cellUnion.pieces, s, context)
                        : minkowskiStep(context, *s.kernel, s.dilate, s.amount)))
       return false;
     const char* emptied = i == 0 ? sequence.emptyAfterFirst : i + 1 == steps.size() ? sequence.emptyAtEnd : nullptr;
@@ -421,12 +412,11 @@ bool runBevelAndGapSteps(const cellUnion_s& cellUnion, const minkKernel_s& kerne
       return false;
     }
   }
-  if (!current.isEmpty()) {
-    const solid_c simplified = current.simplify(FINAL_SIMPLIFY);
-    extractPlanarFaces(simplified, faces);
-    current = rebuildManifold(faces, simplified);
-  }
-  if (current.status() != solid_c::NO_ERROR) {
+  // The last moving step finished its result and checked it in floats;
+  // without one, the union is finished and checked here.
+  const bool finished = lastMoving != steps.rend();
+  if (!finished) current = finishedSolid(current);
+  if (current.status() != solid_c::NO_ERROR || (!finished && !soundInFloats(current))) {
     err = "the Minkowski construction produced an invalid solid";
     return false;
   }

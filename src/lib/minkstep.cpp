@@ -24,6 +24,7 @@ const double FOLD_CELL = 0.1;
 const double FACING = -0.999;
 const double FOLD_DISTANCE = 1e-4;
 const double PRISM_EDGE = -1e-12;
+const double FINAL_SIMPLIFY = 1e-6;
 const char* const FOLD_MESSAGE = "a Minkowski step left a fold in the surface, even with the bit turned";
 
 using Cell = std::array<int64_t, 3>;
@@ -136,6 +137,39 @@ bool hasFaceWithoutArea(const solid_c& solid) {
   return false;
 }
 
+// The widths of the points' bounding box along x, y and z.
+vec3d_s widths(const std::vector<vec3d_s>& points) {
+  vec3d_s low = points.front(), high = points.front();
+  for (const vec3d_s& p : points) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  }
+  return high - low;
+}
+
+// The corners of the current solid, or of all its parts.
+std::vector<vec3d_s> currentCorners(const minkStepContext_s& context) {
+  std::vector<vec3d_s> corners;
+  auto add = [&](const solid_c& solid) {
+    const solidMesh_s m = solid.mesh();
+    for (size_t i = 0; i + 2 < m.vertProperties.size(); i += 3)
+      corners.push_back({m.vertProperties[i], m.vertProperties[i + 1], m.vertProperties[i + 2]});
+  };
+  if (context.parts)
+    for (const solid_c& part : *context.parts) add(part);
+  else
+    add(*context.solid);
+  return corners;
+}
+
+// The current solid after the boolean with the sweep.
+solid_c stepped(const minkStepContext_s& context, const solid_c& swept, bool dilate) {
+  if (!context.parts) return dilate ? *context.solid + swept : *context.solid - swept;
+  std::vector<solid_c> left;
+  for (const solid_c& part : *context.parts) left.push_back(part - swept);
+  return solid_c::batchUnion(left);
+}
+
 // What one try of a step made.
 struct attempt_s {
   solid_c result;
@@ -145,9 +179,8 @@ struct attempt_s {
 
 attempt_s attempt(const minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount,
                   int i) {
-  const solid_c& current = *context.solid;
   const solid_c swept = sweep(*context.planarFaces, turnedKernel(kernel, i, amount));
-  const solid_c tried = (dilate ? current + swept : current - swept).simplify(STEP_SIMPLIFY);
+  const solid_c tried = stepped(context, swept, dilate).simplify(STEP_SIMPLIFY);
   // A refused boolean (hulls touching only along an edge) is retried like a fold.
   if (tried.status() != solid_c::NO_ERROR) return {};
   planarMesh_s record;
@@ -155,8 +188,12 @@ attempt_s attempt(const minkStepContext_s& context, const std::vector<vec3d_s>& 
   attempt_s a;
   a.result = rebuildManifold(record, tried);
   if (hasFold(a.result)) return {};
+  if (context.lastStep) {
+    a.result = finishedSolid(a.result);
+    a.flawed = hasFaceWithoutArea(a.result);
+    if (!a.flawed && !soundInFloats(a.result)) return {};
+  }
   a.usable = true;
-  a.flawed = context.lastStep && hasFaceWithoutArea(a.result);
   return a;
 }
 
@@ -190,8 +227,33 @@ bool accept(minkStepContext_s& context, solid_c&& result) {
 
 }  // namespace
 
+bool stepMoves(double amount) { return amount >= FINAL_SIMPLIFY; }
+
+bool erosionEmpties(const std::vector<vec3d_s>& corners, const std::vector<vec3d_s>& kernel, double amount) {
+  if (corners.empty() || kernel.empty()) return false;
+  const vec3d_s k = amount * widths(kernel), s = widths(corners);
+  return k.x >= s.x || k.y >= s.y || k.z >= s.z;
+}
+
+solid_c finishedSolid(const solid_c& solid) {
+  if (solid.isEmpty()) return solid;
+  const solid_c simplified = solid.simplify(FINAL_SIMPLIFY);
+  planarMesh_s faces;
+  extractPlanarFaces(simplified, faces);
+  return rebuildManifold(faces, simplified);
+}
+
+bool soundInFloats(const solid_c& solid) {
+  if (solid.isEmpty()) return true;
+  solidMesh_s m = solid.mesh();
+  for (double& c : m.vertProperties) c = double(float(c));
+  const solid_c rounded(m);
+  return rounded.status() == solid_c::NO_ERROR && rounded.volume() > 0;
+}
+
 bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount) {
-  if (amount <= 0) return true;
+  if (!stepMoves(amount)) return true;
+  if (!dilate && erosionEmpties(currentCorners(context), kernel, amount)) return accept(context, solid_c());
   attempt_s first = attempt(context, kernel, dilate, amount, 0);
   if (first.usable && !first.flawed) return accept(context, std::move(first.result));
   std::vector<attempt_s> attempts = laterAttempts(context, kernel, dilate, amount);

@@ -13,9 +13,14 @@ struct minkStepContext_s {
   solid_c* solid;             // the current solid, replaced by every step
   planarMesh_s* planarFaces;  // the current solid's planar faces, refreshed by every successful step
   std::string* err;           // receives the step's failure message
-  // Whether a try whose result has a face without area is passed over for
-  // a later one: the last step's result goes into the finished mesh, while
-  // a later step sweeps over such a face again.
+  // When set, the current solid is the union of these parts, which is no
+  // solid of its own (cells touching along an edge): an erosion takes the
+  // sweep from each part apart. `solid` is not read then.
+  const std::vector<solid_c>* parts = nullptr;
+  // Whether each try's result is finished (`finishedSolid`) and checked as
+  // the finished mesh: one that is not sound in floats is passed over like
+  // a fold, and one with a face without area for a later one without. A
+  // later step sweeps over such flaws again.
   bool lastStep = false;
 };
 
@@ -23,12 +28,32 @@ struct minkStepContext_s {
 // `amount`: the convex hulls of every planar piece swept by the kernel are
 // added to (or taken from) the solid. The kernel is turned by a tiny
 // rotation, further on each retry, so that no hull face lies exactly on
-// another; in the last step, a try whose result has a face without area
-// is passed over while a later one may give a result without. The retries
-// run on several threads. False, with the empty solid and a message, when
-// every try left a fold or a boolean was refused; true otherwise, also
-// when the solid was emptied, with `err` untouched. An amount not above 0
+// another. The retries run on several threads. False, with the empty
+// solid and a message, when every try left a fold or a boolean was
+// refused; true otherwise, also when the solid was emptied, with `err`
+// untouched. An erosion by a kernel as wide as the solid empties it without
+// a boolean; an amount that does not move the surface (`stepMoves`)
 // changes nothing.
 bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kernel, bool dilate, double amount);
+
+// Whether a step by the amount moves the surface: a move below the
+// finished solid's simplification tolerance is lost in it, and booleans of
+// hulls that thin are where the geometry library goes wrong.
+bool stepMoves(double amount);
+
+// Whether eroding a solid with these corners by the kernel scaled by the
+// amount leaves nothing: the kernel is at least as wide as the solid along
+// an axis, so no copy of it fits inside.
+bool erosionEmpties(const std::vector<vec3d_s>& corners, const std::vector<vec3d_s>& kernel, double amount);
+
+// The solid as the finished mesh is made of it: simplified, then rebuilt
+// from its planar faces.
+solid_c finishedSolid(const solid_c& solid);
+
+// Whether the solid's surface with its corners rounded to floats, as the
+// finished mesh holds them, still bounds a solid: closed, outward and free
+// of self-intersections and of triangles without area. The empty solid is
+// sound.
+bool soundInFloats(const solid_c& solid);
 
 #endif

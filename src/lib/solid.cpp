@@ -226,7 +226,8 @@ void weldNearVertices(InexactMesh& mesh, double distance) {
   PMP::polygon_soup_to_polygon_mesh(kept, triangles, mesh);
 }
 
-bool sound(const InexactMesh& mesh) {
+template <class Mesh>
+bool sound(const Mesh& mesh) {
   return mesh.number_of_faces() > 0 && CGAL::is_closed(mesh) && !PMP::does_self_intersect(mesh);
 }
 
@@ -244,10 +245,11 @@ void removeSlivers(InexactMesh& mesh, double tolerance) {
 // arithmetic on them takes most of a chain's time; on doubles the
 // predicates' filters decide nearly always. Rounding folds the slivers a
 // boolean leaves between nearly coincident faces; without them the rounded
-// surface is often sound.
-void roundToDoubles(ExactMesh& mesh) {
+// surface is often sound. True when the mesh was rounded, which also shows
+// it sound.
+bool roundToDoubles(ExactMesh& mesh) {
   if (std::all_of(mesh.vertices().begin(), mesh.vertices().end(), [&](auto v) { return isDouble(mesh.point(v)); }))
-    return;
+    return false;
   InexactMesh r = rounded(mesh);
   weldNearVertices(r, WELD_DISTANCE);
   bool rounds = sound(r);
@@ -256,25 +258,37 @@ void roundToDoubles(ExactMesh& mesh) {
     rounds = sound(r);
   }
   if (rounds) mesh = exactCopy(r);
+  return rounds;
 }
 
 // Computes every vertex's exact coordinates now, which also drops the
 // construction history the lazy kernel keeps: without it each boolean of a
 // chain would carry the trees of all booleans before it, and a body shared
 // by copies on several threads would still be written to on first use.
-std::shared_ptr<const solid_c::body_s> share(ExactMesh&& mesh) {
+// False, with no body, for a mesh that no check has seen (`checked` false)
+// and that does not bound a sound solid: corefinement has undefined
+// behaviour on an operand that cuts itself.
+bool share(ExactMesh&& mesh, bool checked, std::shared_ptr<const solid_c::body_s>& body) {
+  body = nullptr;
   mesh.collect_garbage();
-  if (mesh.number_of_faces() == 0) return nullptr;
+  if (mesh.number_of_faces() == 0) return true;
   for (auto v : mesh.vertices()) CGAL::exact(mesh.point(v));
-  roundToDoubles(mesh);
-  auto body = std::make_shared<solid_c::body_s>();
-  body->mesh = std::move(mesh);
-  return body;
+  if (!roundToDoubles(mesh) && !checked && !sound(mesh)) return false;
+  auto made = std::make_shared<solid_c::body_s>();
+  made->mesh = std::move(mesh);
+  body = std::move(made);
+  return true;
 }
 
 }  // namespace
 
 solid_c::solid_c() : state(NO_ERROR) {}
+
+solid_c solid_c::made(body_s&& made, bool unchecked, status_e unsound) {
+  std::shared_ptr<const body_s> body;
+  if (!share(std::move(made.mesh), !unchecked, body)) return solid_c(nullptr, unsound);
+  return solid_c(std::move(body), NO_ERROR);
+}
 solid_c::solid_c(std::shared_ptr<const body_s> b, status_e s) : body(std::move(b)), state(s) {}
 solid_c::~solid_c() = default;
 solid_c::solid_c(const solid_c&) = default;
@@ -321,7 +335,7 @@ solid_c::solid_c(const solidMesh_s& in) : state(NO_ERROR) {
     state = SELF_INTERSECTING;
     return;
   }
-  body = share(std::move(mesh));
+  *this = made({std::move(mesh)});
 }
 
 bool solid_c::isEmpty() const { return body == nullptr; }
@@ -354,14 +368,17 @@ solid_c solid_c::simplify(double tolerance) const {
   mergeFlatVertices(rough, tolerance);
   removeSlivers(rough, tolerance);
   mergeFlatVertices(rough, tolerance);
-  if (sound(rough)) return solid_c(share(exactCopy(rough)), NO_ERROR);
+  if (sound(rough)) return made({exactCopy(rough)});
   rough = plain;
   removeSlivers(rough, tolerance);
   mergeFlatVertices(rough, FLAT_DISTANCE);
-  if (sound(rough)) return solid_c(share(exactCopy(rough)), NO_ERROR);
+  if (sound(rough)) return made({exactCopy(rough)});
+  // Flatness is judged in doubles, so even these merges may make the
+  // surface cut itself; then the solid stays as it is.
   ExactMesh mesh = body->mesh;
   mergeFlatVertices(mesh, FLAT_DISTANCE);
-  return solid_c(share(std::move(mesh)), NO_ERROR);
+  const solid_c merged = made({std::move(mesh)}, true, SELF_INTERSECTING);
+  return merged.state == NO_ERROR ? merged : *this;
 }
 
 solid_c solid_c::hull(const std::vector<vec3d_s>& points) {
@@ -383,7 +400,7 @@ solid_c solid_c::hull(const std::vector<vec3d_s>& points) {
   if (in.size() < 4 || !spans()) return solid_c();
   InexactMesh inexact;
   CGAL::convex_hull_3(in.begin(), in.end(), inexact);
-  return solid_c(share(canonicalForm(exactCopy(inexact), {})), NO_ERROR);
+  return made({canonicalForm(exactCopy(inexact), {})});
 }
 
 solid_c solid_c::operator+(const solid_c& other) const { return boolean(*this, other, true); }
@@ -397,7 +414,7 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   ExactMesh first = a.body->mesh;
   if (!boxesMeet(first, b.body->mesh)) {
     if (unite) first += b.body->mesh;
-    return solid_c(share(std::move(first)), NO_ERROR);
+    return made({std::move(first)});
   }
   // Corefinement cuts both operands along their intersection, so it works
   // on copies. Every solid is free of self-intersections by construction,
@@ -408,8 +425,11 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   const bool manifold = unite ? PMP::corefine_and_compute_union(first, second, out)
                               : PMP::corefine_and_compute_difference(first, second, out);
   out.collect_garbage();
-  if (!manifold || !manifoldVertices(out)) return solid_c(nullptr, BOOLEAN_REFUSED);
-  return solid_c(share(canonicalForm(out, {&a.body->mesh, &b.body->mesh})), NO_ERROR);
+  // Where thin operands nearly touch, corefinement may answer success with
+  // a broken mesh.
+  if (!manifold || !CGAL::is_valid_polygon_mesh(out) || !CGAL::is_closed(out) || !manifoldVertices(out))
+    return solid_c(nullptr, BOOLEAN_REFUSED);
+  return made({canonicalForm(out, {&a.body->mesh, &b.body->mesh})});
 }
 
 namespace {

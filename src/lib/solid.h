@@ -30,7 +30,8 @@ public:
     NOT_MANIFOLD,       // an edge without exactly one opposite edge, or a triangle with a repeated corner
     NOT_CLOSED,
     SELF_INTERSECTING,
-    BOOLEAN_REFUSED,    // the boolean's result would not be 2-manifold (solids touching along an edge or at a point)
+    BOOLEAN_REFUSED,    // the boolean's result would not be 2-manifold (solids touching along an edge or at a
+                        // point), or the geometry library answered with a broken mesh
   };
 
   // The empty solid.
@@ -73,6 +74,10 @@ private:
   status_e state;
 
   solid_c(std::shared_ptr<const body_s> body, status_e state);
+  // The solid of the mesh in `made`. A mesh that no check has seen yet
+  // (`unchecked`) and that does not bound a sound solid gives the empty
+  // solid with the status `unsound`.
+  static solid_c made(body_s&& made, bool unchecked = false, status_e unsound = NO_ERROR);
   static solid_c boolean(const solid_c& a, const solid_c& b, bool unite);
 };
 

@@ -1,5 +1,6 @@
 // The cube exporter's meshes judged as printable solids by CGAL: cells that
-// touch only along an edge or at a corner at gaps down to none.
+// touch only along an edge or at a corner at gaps down to none, and shapes
+// whose faces shrink to thin strips at gap + bevel near half a cell.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -102,6 +103,17 @@ TEST(PrintableSolids, RandomShapesAtTinyOffsets) {
       }
   }
   EXPECT_GT(refusals, 0);
+}
+
+// Gap + bevel 0.4996 of the unit: the cells shrink to strips a thousandth of
+// a unit wide, and one face's last corners form a needle.
+TEST(PrintableSolids, ThinStripsNearHalfACellTriangulate) {
+  const auto shape = cubeShape(4, 2, 6,
+                               {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 1, 0}, {0, 1, 1}, {0, 1, 2}, {1, 0, 0},
+                                {1, 0, 1}, {1, 0, 2}, {1, 0, 3}, {1, 0, 4}, {1, 0, 5}, {1, 1, 0}, {1, 1, 1},
+                                {1, 1, 2}, {1, 1, 3}, {2, 0, 0}, {2, 0, 2}, {2, 1, 0}, {2, 1, 1}, {2, 1, 2},
+                                {2, 1, 3}, {3, 1, 0}, {3, 1, 1}, {3, 1, 2}});
+  EXPECT_EQ(exportFault(*shape, {38.0507, 9.61746, 9.39155, false}), "");
 }
 
 }  // namespace

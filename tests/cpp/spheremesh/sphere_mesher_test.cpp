@@ -315,7 +315,6 @@ TEST(SphereMesher, NecksEndInTheMiddlePlaneAtTheNeckRadius) {
 }
 
 TEST(SphereMesher, OneSphereLiesBetweenItsInscribedBallAndTheSphere) {
-  // A large radius makes the welding grid negligible.
   const float radius = 100;
   const double sphere = 4.0 / 3 * PI * radius * radius * radius;
   double lastError = sphere;
@@ -439,8 +438,7 @@ TEST(SphereMesher, RefusesWithAnEmptyMesh) {
 }
 
 TEST(SphereMesher, SmallestRadiusThatStillMeshesIsSound) {
-  // Radii down to the point where the welding grid takes over either give a
-  // sound surface or an empty mesh, never a failed check.
+  // Small radii give a sound surface or an empty mesh, never a failed check.
   std::unique_ptr<voxel_2_c> v = shapeOf(3, 3, 1, {{0, 0, 0}, {1, 1, 0}});
   for (float radius = 0.2f; radius > 0.005f; radius *= 0.8f)
     for (int r = 0; r <= 3; r++) {

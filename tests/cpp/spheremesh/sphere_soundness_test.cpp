@@ -13,8 +13,8 @@
 
 #include "../stlexport/export_test_support.h"
 #include "gridtype.h"
-#include "mesh_soundness.h"
 #include "polyhedron.h"
+#include "printable_check.h"
 #include "stl_2.h"
 #include "voxel_2.h"
 
@@ -90,7 +90,7 @@ void expectSoundSolid(const voxel_c& shape, const values_s& s) {
   std::unique_ptr<Polyhedron> m = exported(shape, s, refusal);
   ASSERT_TRUE(m) << refusal;
   ASSERT_GT(m->numFaces(), 0);
-  EXPECT_EQ("sound", meshsoundness::soundnessOf(*m).text());
+  EXPECT_EQ("", printabletest::printableProblem(*m));
 }
 
 TEST(SphereSoundness, RandomValuesGiveSoundSolidsAndFewRefusals) {
@@ -125,7 +125,7 @@ TEST(SphereSoundness, RandomValuesGiveSoundSolidsAndFewRefusals) {
       continue;
     }
     ASSERT_GT(m->numFaces(), 0);
-    EXPECT_EQ("sound", meshsoundness::soundnessOf(*m).text());
+    EXPECT_EQ("", printabletest::printableProblem(*m));
   }
   EXPECT_LE(refused * 100, sets);
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "../cubemesh/cube_mesh_checks.h"
-#include "closed_solid_checks.h"
 #include "export_test_support.h"
+#include "printable_check.h"
 #include "stl_0.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::string exportFault(const voxel_c& shape, const export_s& x) {
   const std::unique_ptr<Polyhedron> mesh = exporttest::meshOf(e, shape, refusal);
   if (!mesh) return "refused: " + refusal;
   if (!mesh->check(true)) return "the mesh's own check fails";
-  return exporttest::closedSolidsFault(*mesh, cubemeshtest::solidCount(shape));
+  return printabletest::printableProblem(*mesh, cubemeshtest::solidCount(shape));
 }
 
 bool refusedForTheGap(const std::string& fault) { return fault.rfind("refused: " + TOO_SMALL_A_GAP, 0) == 0; }

@@ -83,11 +83,18 @@ std::unique_ptr<ISimdHuangCover> assembler_1_c::createSimdSolver() const {
 
   std::unique_ptr<ISimdHuangCover> engine = createSimdHuangCover(columns, parts);
   engine->setHoles(holes);
-  for (uint32_t c = right[0]; c != 0; c = right[c]) {
+  const auto configure = [&](uint32_t c) {
     const bool isRange = c == rangeColumn;
     const bool isHole = std::find(holeColumns.begin(), holeColumns.end(), c) != holeColumns.end();
     engine->setColumnBounds(c, colMin[c], colMax[c], c > parts && !isRange, c <= parts, isRange, isHole);
-  }
+  };
+  // Every part column, also one that a reduction removed as the twin of an
+  // earlier one (two parts left without placements, with equal counts): the
+  // engine holds columns 1 to parts to their part's counts, and one left at
+  // the default bounds would ask for a piece that no row places.
+  for (uint32_t c = 1; c <= parts; c++) configure(c);
+  for (uint32_t c = right[0]; c != 0; c = right[c])
+    if (c > parts) configure(c);
 
   std::vector<uint32_t> nodes, cols, amounts;
   for (uint32_t i = 1; i <= parts; i++) {

@@ -13,6 +13,8 @@ namespace {
 
 constexpr double PLANE_TOLERANCE = 1e-6;
 constexpr double WEDGE_TOLERANCE = 1e-7;
+// The spacing of floats just above 1.
+constexpr double FLOAT_STEP = 0x1p-23;
 
 vec3 operator-(const vec3& a, const vec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 vec3 operator+(const vec3& a, const vec3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
@@ -435,6 +437,30 @@ private:
     return windingAround(centroid) == 1;
   }
 
+  // A needle whose corner lies closer to the line between its ends than the
+  // tolerance fails the ear test above. It is still an ear when no other ring
+  // point lies inside it or within the tolerance of it, and its corners stand
+  // far enough off its longest side that rounding them to floats cannot turn
+  // it over.
+  bool isThinEar(size_t i) const {
+    const pt2 t[3] = {before(i), at(i), at(i + 1)};
+    const double longest = std::max({length2(t[1] - t[0]), length2(t[2] - t[1]), length2(t[0] - t[2])});
+    double largest = 1;
+    for (const pt2& p : t) largest = std::max({largest, std::fabs(p.u), std::fabs(p.v)});
+    if (!(cross2(t[1] - t[0], t[2] - t[0]) > 2 * FLOAT_STEP * largest * longest)) return false;
+    const size_t n = ring.size();
+    for (size_t j = 0; j < n; j++) {
+      if (j == (i + n - 1) % n || j == i || j == (i + 1) % n) continue;
+      const pt2& q = at(j);
+      if (coincide(q, t[0]) || coincide(q, t[1]) || coincide(q, t[2])) continue;
+      if (sideOf(t[0], t[1], q) >= -PLANE_TOLERANCE && sideOf(t[1], t[2], q) >= -PLANE_TOLERANCE &&
+          sideOf(t[2], t[0], q) >= -PLANE_TOLERANCE)
+        return false;
+    }
+    const pt2 centroid = {(t[0].u + t[1].u + t[2].u) / 3, (t[0].v + t[1].v + t[2].v) / 3};
+    return windingAround(centroid) == 1;
+  }
+
   bool ringOnALine() const {
     const pt2& first = at(0);
     size_t far = 0;
@@ -445,19 +471,31 @@ private:
     return true;
   }
 
+  bool degenerateAt(size_t i) const {
+    const pt2 &e0 = before(i), &e1 = at(i), &e2 = at(i + 1);
+    return coincide(e0, e1) || coincide(e1, e2) || coincide(e0, e2);
+  }
+
+  // The first thin ear, or -1; only for a ring that has no other ear left.
+  long thinEar() const {
+    for (size_t i = 0; i < ring.size(); i++)
+      if (!degenerateAt(i) && isThinEar(i)) return long(i);
+    return -1;
+  }
+
   // Step 7.
   const char* clipEars(std::vector<int>& cut) {
     while (ring.size() > 3) {
       long degenerate = -1;
       long ear = -1;
       for (size_t i = 0; i < ring.size() && ear < 0; i++) {
-        const pt2 &e0 = before(i), &e1 = at(i), &e2 = at(i + 1);
-        if (degenerate < 0 && (coincide(e0, e1) || coincide(e1, e2) || coincide(e0, e2))) {
+        if (degenerate < 0 && degenerateAt(i)) {
           degenerate = long(i);
           continue;
         }
         if (isEar(i)) ear = long(i);
       }
+      if (ear < 0 && degenerate < 0 && !ringOnALine()) ear = thinEar();
       if (ear >= 0) {
         const size_t i = size_t(ear);
         cut.insert(cut.end(), {ring[(i + ring.size() - 1) % ring.size()], ring[i], ring[(i + 1) % ring.size()]});

@@ -49,6 +49,13 @@ struct occupancy_s {
   bool at(int x, int y, int z) const {
     return x >= 0 && y >= 0 && z >= 0 && x < sx && y < sy && z < sz && filled[x + sx * (y + sy * z)];
   }
+  // Bit 4·dx + 2·dy + dz for cell (X − 1 + dx, Y − 1 + dy, Z − 1 + dz).
+  unsigned blockMask(int X, int Y, int Z) const {
+    unsigned mask = 0;
+    for (unsigned bit = 0; bit < 8; bit++)
+      if (at(X - 1 + int(bit >> 2), Y - 1 + int((bit >> 1) & 1), Z - 1 + int(bit & 1))) mask |= 1u << bit;
+    return mask;
+  }
 };
 
 // Without gap and bevel every exposed cell face is one quad.
@@ -96,6 +103,36 @@ std::vector<unsigned> blockPieces(unsigned mask) {
   return pieces;
 }
 
+// How far apart the solids of cells that touch only along an edge or at a
+// corner must stay: beyond the welding tolerance and, since the mesh ends in
+// float vertices that the exporters scale, several float steps at the
+// shape's largest coordinate.
+double contactSeparation(const occupancy_s& shape) {
+  return std::max(2 * WELD_TOLERANCE, std::ldexp(double(std::max({shape.sx, shape.sy, shape.sz})), -20));
+}
+
+std::string tooSmallAGap(int X, int Y, int Z) {
+  char text[200];
+  std::snprintf(text, sizeof text,
+                "the gap is too small to keep apart the cells that touch only along an edge or at a corner at "
+                "(%d,%d,%d)",
+                X, Y, Z);
+  return text;
+}
+
+// Without a gap, cells that touch only along an edge or at a corner would
+// share it; false with the reason at the first such lattice point.
+bool noContacts(const occupancy_s& shape, std::string& err) {
+  for (int Z = 0; Z <= shape.sz; Z++)
+    for (int Y = 0; Y <= shape.sy; Y++)
+      for (int X = 0; X <= shape.sx; X++)
+        if (blockPieces(shape.blockMask(X, Y, Z)).size() > 1) {
+          err = tooSmallAGap(X, Y, Z);
+          return false;
+        }
+  return true;
+}
+
 // The surface patches of every lattice point, as polygons over welded points.
 class bodyAssembler_c {
 public:
@@ -111,25 +148,26 @@ public:
     for (int Z = 0; Z <= shape.sz; Z++)
       for (int Y = 0; Y <= shape.sy; Y++)
         for (int X = 0; X <= shape.sx; X++) {
-          const unsigned mask = blockMask(X, Y, Z);
+          const unsigned mask = shape.blockMask(X, Y, Z);
           if (mask == 0 || mask == 255) continue;
-          for (unsigned piece : blockPieces(mask)) {
+          const std::vector<unsigned> pieces = blockPieces(mask);
+          others.clear();
+          for (unsigned piece : pieces) {
             const vertexBody_s* row = bodyRow(X, Y, Z, mask, piece, err);
             if (!row) return false;
             placeBody(*row, canonicalSymmetry(piece), X, Y, Z, polygons);
+            if (pieces.size() == 1) continue;
+            if (!apartFromOthers()) {
+              err = tooSmallAGap(X, Y, Z);
+              return false;
+            }
+            others.insert(others.end(), placed.begin(), placed.end());
           }
         }
     return true;
   }
 
 private:
-  unsigned blockMask(int X, int Y, int Z) const {
-    unsigned mask = 0;
-    for (unsigned bit = 0; bit < 8; bit++)
-      if (shape.at(X - 1 + int(bit >> 2), Y - 1 + int((bit >> 1) & 1), Z - 1 + int(bit & 1))) mask |= 1u << bit;
-    return mask;
-  }
-
   const vertexBody_s* bodyRow(int X, int Y, int Z, unsigned mask, unsigned piece, std::string& err) {
     const vertexBodyClass_s* bodyClass = findBodyClass(table, piece);
     if (!bodyClass) {
@@ -163,14 +201,25 @@ private:
     return text;
   }
 
+  // Whether the piece just placed keeps its distance from the other pieces
+  // at its lattice point.
+  bool apartFromOthers() const {
+    for (const vec3& p : placed)
+      for (const vec3& q : others)
+        if (std::max({std::fabs(p.x - q.x), std::fabs(p.y - q.y), std::fabs(p.z - q.z)}) < separation) return false;
+    return true;
+  }
+
   void placeBody(const vertexBody_s& row, const cubeSymmetry_s& symmetry, int X, int Y, int Z,
                  std::vector<facePolygon_s>& polygons) {
     local.resize(size_t(row.vertexCount));
+    placed.resize(size_t(row.vertexCount));
     for (int v = 0; v < row.vertexCount; v++) {
       double p[3], q[3];
       row.position(v, g, r, p);
       symmetry.mapPoint(p, q);
-      local[size_t(v)] = weldVertex(welder, {q[0] + X - 1, q[1] + Y - 1, q[2] + Z - 1});
+      placed[size_t(v)] = {q[0] + X - 1, q[1] + Y - 1, q[2] + Z - 1};
+      local[size_t(v)] = weldVertex(welder, placed[size_t(v)]);
     }
     const bool mirrored = symmetry.orientationSign() < 0;
     for (int f = 0; f < row.faceCount; f++) {
@@ -191,12 +240,14 @@ private:
   }
 
   const occupancy_s& shape;
-  const double g, r, ratio;
+  const double g, r, ratio, separation = contactSeparation(shape);
   const vertexBodyClass_s* table;
   vertexWelder_s& welder;
   const vertexBody_s* rows[VERTEX_BODY_CLASSES] = {};
   char chosen[VERTEX_BODY_CLASSES] = {};
   std::vector<int> local;
+  std::vector<vec3> placed;  // the points of the piece placed last
+  std::vector<vec3> others;  // those of the pieces before it at the same lattice point
 };
 
 // An outline read from its smallest corner on.
@@ -252,6 +303,7 @@ bool cubeMesh::generate(int sx, int sy, int sz, const std::vector<char>& filled,
   const occupancy_s shape{sx, sy, sz, filled};
   vertexWelder_s welder;
   if (g == 0 && r == 0) {
+    if (!noContacts(shape, err)) return false;
     meshPlainFaces(shape, welder, mesh.triangles);
     mesh.vertices = std::move(welder.points);
     return true;

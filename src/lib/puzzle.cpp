@@ -1,7 +1,15 @@
 #include "puzzle.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "gridtype.h"
@@ -188,24 +196,91 @@ std::unique_ptr<puzzle_c> puzzle_c::load(const std::filesystem::path& path) {
   return std::make_unique<puzzle_c>(pars);
 }
 
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes the document gzip-compressed into `file` and closes it; errors
+// name `shown`, the path the caller gave.
+void writeCompressed(const fs::path& file, std::string_view document, const fs::path& shown) {
+  ogzstream out(file.c_str(), std::ios::out);
+  if (!out.good()) throw std::runtime_error("Could not open puzzle file for writing: " + shown.string());
+  out << document;
+  // a full disk or a failed close must not pass for a saved file
+  try {
+    out.closeOrThrow();
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("Could not write puzzle file: " + shown.string() + " (" + e.what() + ")");
+  }
+}
+
+// A new empty file beside `target`, with the mode a new file gets; empty
+// when none can be created there.
+fs::path createSibling(const fs::path& target) {
+  static std::atomic<unsigned> serial{0};
+  for (int attempt = 0; attempt < 100; attempt++) {
+    fs::path name = target;
+    name += "." + std::to_string(getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      ::close(fd);
+      return name;
+    }
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+// Whether the file's data has reached the disk.
+bool synced(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool done = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && done;
+}
+
+// Writes the document into a new file beside the target and renames it
+// over the target only once it is complete, so that a failing write leaves
+// the old file as it was.
+void replaceFile(const fs::path& target, std::string_view document, const fs::path& shown) {
+  const fs::path written = createSibling(target);
+  if (written.empty()) throw std::runtime_error("Could not open puzzle file for writing: " + shown.string());
+  try {
+    writeCompressed(written, document, shown);
+    std::error_code error;
+    const fs::file_status old = fs::status(target, error);
+    if (fs::is_regular_file(old)) fs::permissions(written, old.permissions(), error);
+    if (!synced(written)) throw std::runtime_error("Could not write puzzle file: " + shown.string() + " (sync failed)");
+    fs::rename(written, target, error);
+    if (error)
+      throw std::runtime_error("Could not write puzzle file: " + shown.string() + " (" + error.message() + ")");
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(written, ignored);
+    throw;
+  }
+}
+
+}  // namespace
+
 void puzzle_c::save(const std::filesystem::path& path) const {
-  // The document is written to memory first: opening the file empties it,
-  // and a writer check failing half way would leave the user with neither
-  // the old file nor the new one.
+  // The document is written to memory first, so that a writer check failing
+  // half way touches no file.
   std::ostringstream document;
   {
     xmlWriter_c xml(document);
     save(xml);
   }
-  ogzstream out(path.c_str(), std::ios::out);
-  if (!out.good()) throw std::runtime_error("Could not open puzzle file for writing: " + path.string());
-  out << document.view();
-  // a full disk or a failed close must not pass for a saved file
-  try {
-    out.closeOrThrow();
-  } catch (const std::runtime_error& e) {
-    throw std::runtime_error("Could not write puzzle file: " + path.string() + " (" + e.what() + ")");
-  }
+  // A link stays a link to the saved file.
+  std::error_code error;
+  fs::path target = fs::canonical(path, error);
+  if (error) target = path;
+  // A device or a pipe cannot be replaced; it is written as it is.
+  const fs::file_status status = fs::status(target, error);
+  if (fs::exists(status) && !fs::is_regular_file(status))
+    writeCompressed(target, document.view(), path);
+  else
+    replaceFile(target, document.view(), path);
 }
 
 void puzzle_c::save(xmlWriter_c& xml) const {

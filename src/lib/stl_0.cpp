@@ -1,10 +1,16 @@
 #include "stl_0.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
 #include "cubepolyhedron.h"
 #include "gridtype.h"
 #include "minkmesh.h"
 #include "modifiers.h"
 #include "polyhedron.h"
+#include "vertex.h"
 #include "voxel.h"
 
 namespace {
@@ -33,8 +39,10 @@ const stlExporter_c::parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
      stlExporter_c::PARAM_BOOL},
 };
 
+bool unitSet(double unit) { return unit > MIN_UNIT; }
+
 // A unit of y or z that is not set takes the basic unit.
-double unitOr(double unit, double basic) { return unit > MIN_UNIT ? unit : basic; }
+double unitOr(double unit, double basic) { return unitSet(unit) ? unit : basic; }
 
 }  // namespace
 
@@ -93,8 +101,23 @@ Polyhedron* stlExporter_0_c::getMinkowskiMesh(const voxel_c& shape, double unitY
 
 Polyhedron* stlExporter_0_c::scaledMesh(mesher_t mesher, const voxel_c& shape, double unitY, double unitZ) const {
   std::string err;
-  Polyhedron* mesh = mesher(shape, offset / unitSize, bevel / unitSize, interiorChamfers, err);
+  std::unique_ptr<Polyhedron> mesh(mesher(shape, offset / unitSize, bevel / unitSize, interiorChamfers, err));
   if (!mesh) throw stlException_c(err);
-  scalePolyhedron(*mesh, float(unitSize), float(unitY), float(unitZ));
-  return mesh;
+  const float factors[3] = {float(unitSize), float(unitY), float(unitZ)};
+  refuseOverflowingUnits(*mesh, factors);
+  scalePolyhedron(*mesh, factors[0], factors[1], factors[2]);
+  return mesh.release();
+}
+
+void stlExporter_0_c::refuseOverflowingUnits(const Polyhedron& mesh, const float (&factors)[3]) const {
+  float largest[3] = {0, 0, 0};
+  for (int i = 0; i < mesh.numVertices(); i++)
+    for (int axis = 0; axis < 3; axis++)
+      largest[axis] = std::max(largest[axis], std::fabs(mesh.vertex(i)->position()[axis]));
+  // The unit that scales an axis is the basic one unless its own is set.
+  const unsigned int units[3] = {0, unitSet(unitSizeY) ? 1u : 0u, unitSet(unitSizeZ) ? 2u : 0u};
+  for (int axis = 0; axis < 3; axis++)
+    if (!std::isfinite(largest[axis] * factors[axis]))
+      throw stlException_c(std::string("The parameter \"") + PARAMETERS[units[axis]].name +
+                           "\" is too large for this shape");
 }

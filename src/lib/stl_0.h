@@ -28,6 +28,8 @@ class stlExporter_0_c : public stlExporter_c {
   // Offset and bevel go to the mesher in cells of the x unit, so the
   // scaling stretches them along y and z with the cell.
   Polyhedron* scaledMesh(mesher_t mesher, const voxel_c& shape, double unitY, double unitZ) const;
+  // Refuses the unit whose scaling would carry a vertex out of float range.
+  void refuseOverflowingUnits(const Polyhedron& mesh, const float (&factors)[3]) const;
 
   double bevel = 0.3;
   double unitSize = 10;

@@ -1,6 +1,9 @@
 #include "stl_2.h"
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
 
 #include "polyhedron.h"
 #include "voxel_2.h"
@@ -35,12 +38,27 @@ const stlExporter_c::parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
 
 static_assert(stlExporter_2_c::MAX_RECURSIONS == 6, "the recursions text names the bound");
 
+constexpr double PI = 3.141592653589793;
+
 // Whether the mesher makes a sphere for any cell of the shape.
 bool hasSpheres(const voxel_c& shape) {
   for (unsigned z = 0; z < shape.getZ(); z++)
     for (unsigned y = 0; y < shape.getY(); y++)
       for (unsigned x = 0; x < shape.getX(); x++)
         if (shape.validCoordinate(int(x), int(y), int(z)) && shape.getState(x, y, z) != voxel_c::EMPTY) return true;
+  return false;
+}
+
+// Whether two of the shape's spheres are neighbours.
+bool hasNeighbouringSpheres(const voxel_c& shape) {
+  for (unsigned z = 0; z < shape.getZ(); z++)
+    for (unsigned y = 0; y < shape.getY(); y++)
+      for (unsigned x = 0; x < shape.getX(); x++) {
+        if (!shape.validCoordinate(int(x), int(y), int(z)) || shape.getState(x, y, z) == voxel_c::EMPTY) continue;
+        int n[3];
+        for (unsigned i = 0; shape.getNeighbor(i, 0, int(x), int(y), int(z), &n[0], &n[1], &n[2]); i++)
+          if (!shape.isEmpty2(n[0], n[1], n[2]) && shape.validCoordinate(n[0], n[1], n[2])) return true;
+      }
   return false;
 }
 
@@ -87,20 +105,37 @@ void stlExporter_2_c::checkParameters(const voxel_c& shape) const {
            "The hole diameter cannot be negative or greater than 1/3 of the sphere radius");
   if (!dynamic_cast<const voxel_2_c*>(&shape)) zx_te("v2", std::source_location::current());
   requireFiniteParameters();
-  refuseIf(!(recursions >= 0 && recursions < MAX_RECURSIONS + 1), "Recursions must lie between 0 and 6");
-  refuseIf(innerRadius > 0 && innerRadius <= offset,
-           "The inner radius must be larger than the offset, or 0 for solid spheres");
+  // Below 0 is no subdivision; above the bound a mesh would not fit in memory.
+  refuseIf(!(recursions < MAX_RECURSIONS + 1), "Recursions must be a number of at most 6");
+  // Below a thousandth of the radius a surface's corners come too close for
+  // floats to tell apart.
+  refuseIf(sphereRadius - offset < 0.001 * sphereRadius, "The offset must leave at least 1/1000 of the sphere radius");
+  refuseIf(innerRadius > 0 && innerRadius - offset < 0.001 * sphereRadius,
+           "The inner radius must exceed the offset by at least 1/1000 of the sphere radius, or be 0 for solid "
+           "spheres");
+  if (innerRadius > 0 && innerRadius - offset >= thickestCavity())
+    throw stlException_c("The wall is too thin for this many recursions: make the inner radius less than " +
+                         std::to_string(thickestCavity() + offset) + " or raise the recursions");
+  refuseIf(connectionRadius <= 1e-6 && offset < 1e-5 * sphereRadius && hasNeighbouringSpheres(shape),
+           "Spheres without connection touch their neighbours: give an offset of at least 1/100000 of the sphere "
+           "radius, or a connection radius");
+}
+
+double stlExporter_2_c::thickestCavity() const {
+  // The outer surface's flat faces cut into its sphere by at most what a
+  // chord of 30 degrees, halved at each level, does.
+  const int levels = std::clamp(int(recursions), 0, MAX_RECURSIONS);
+  return (sphereRadius - offset) * std::cos(PI / 6 / double(1 << levels));
 }
 
 Polyhedron* stlExporter_2_c::getMesh(const voxel_c& shape) const {
   checkParameters(shape);
   const voxel_2_c& spheres = static_cast<const voxel_2_c&>(shape);
-  std::unique_ptr<Polyhedron> mesh(spheres.getMesh(float(sphereRadius), float(connectionRadius),
-                                                   float(curvatureRadius), float(offset), int(recursions),
-                                                   float(innerRadius),
+  std::unique_ptr<Polyhedron> mesh(spheres.getMesh(float(sphereRadius), float(connectionRadius), float(curvatureRadius),
+                                                   float(offset), int(std::max(recursions, 0.0)), float(innerRadius),
                                                    float(squareHole ? -holeDiameter : holeDiameter)));
   refuseIf(mesh->numFaces() == 0 && hasSpheres(shape),
-           "No closed mesh at this size: corners are welded on a grid of 1/256, which merges details that are too "
-           "small and misses those of very large spheres; change the sphere radius, recursions, wall or hole");
+           "No closed mesh for these values: details come too close for float corners; change the sphere radius, "
+           "recursions, offset, inner radius or hole diameter");
   return mesh.release();
 }

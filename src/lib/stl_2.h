@@ -21,6 +21,9 @@ public:
 
 private:
   void checkParameters(const voxel_c& shape) const;
+  // The largest surface radius of a cavity that stays clear of the outer
+  // surface's faces.
+  double thickestCavity() const;
 
   double sphereRadius = 10;
   double offset = 0;

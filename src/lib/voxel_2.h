@@ -56,9 +56,8 @@ public:
   // radius above 1e-6 hollows the spheres; a hole diameter drills drain holes
   // along the axes, square ones when it is negative. Never null; the mesh is
   // empty when no sound surface can be made: an inner radius not above the
-  // offset, or spheres so small that the welding grid of 1/256 collapses
-  // their surface, or so large that float corners of one seam miss each
-  // other on it.
+  // offset, or details so small beside the coordinates that float corners
+  // no longer close the surface. Parameter bounds belong to the exporter.
   virtual Polyhedron* getMesh(float radius, float connectionRadius, float curvatureRadius, float offset,
                               int recursions, float innerRadius, float holeDiameter) const;
   // The same, left unfinalized when drawing.

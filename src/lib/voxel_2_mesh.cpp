@@ -3,11 +3,14 @@
 // 12 neighbour directions, a triangle around each (±1, ±1, ±1) direction and
 // an octagon around each axis. Patches are subdivided recursively; a cap
 // whose neighbour is present becomes a neck with a rounded fillet. Shared
-// boundary points are built by identical constructions and rounded to 1/256,
-// so that welding joins them.
+// boundary points of one sphere are built by identical constructions, so
+// they are equal as floats and weld exactly; the two ends of a neck meet in
+// the middle plane, where each point of the second end joins the nearest
+// point of the first.
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -30,7 +33,9 @@ constexpr double CHORD30 = 0.5176380902050415;  // 2 sin 15°, the chord of 30 d
 constexpr double DEG30 = 0.5235987755982988;
 constexpr double DEG60 = 1.0471975511965976;
 constexpr double TINY = 1e-6;
-constexpr double WELD_GRID = 256;
+// Band angles closer than this are taken as one, so that no band is thinner
+// than float corners can tell apart.
+constexpr float ANGLE_STEP = 1e-4f;
 
 // The sphere mesher's own face flags.
 constexpr int FLAGS_CAP = 0;
@@ -97,6 +102,34 @@ constexpr ringCorner_s OCTAGON[6][8] = {
      {{0, 2, -1}, 10}, {{-1, 2, -1}, 10}, {{-1, 2, 0}, 1}, {{-1, 2, 1}, 1}},
 };
 
+// The points where the necks of two spheres meet, in the middle plane
+// between them. Both spheres construct them, from different centres, so the
+// floats differ a little: the first sphere's points become vertices, and
+// each point of the second joins the nearest of them.
+class neckSeams_c {
+public:
+  int vertexOf(vertexList_c& vertices, int cell, int neighbour, const vec_t& at) {
+    auto& seam = seams[std::minmax(cell, neighbour)];
+    if (seam.owner < 0) seam.owner = cell;
+    if (seam.owner == cell) {
+      const int v = vertices.get(at.x(), at.y(), at.z());
+      seam.points.emplace_back(at, v);
+      return v;
+    }
+    const std::pair<vec_t, int>* nearest = &seam.points.front();
+    for (const auto& q : seam.points)
+      if ((q.first - at).squaredModule() < (nearest->first - at).squaredModule()) nearest = &q;
+    return nearest->second;
+  }
+
+private:
+  struct seam_s {
+    int owner = -1;
+    std::vector<std::pair<vec_t, int>> points;
+  };
+  std::map<std::pair<int, int>, seam_s> seams;
+};
+
 // What every step of one run shares; the tags go to every face emitted next.
 struct sphereParams_s {
   float radius, innerRadius, offset;
@@ -109,6 +142,11 @@ struct sphereParams_s {
   Polyhedron* mesh;  // the list's target, which the list does not tell
   int flags, cell, facet;
   uint8_t color;
+  // The ascending band angles of every connection sector, from the neck's
+  // end in the middle plane to the cap ring.
+  std::vector<float> bandAngles;
+  neckSeams_c* seams;
+  int neighbourCell[12];  // the linear index of neighbour n, where present
 };
 
 vec_t vectorOf(const int* v) { return vec_t(float(v[0]), float(v[1]), float(v[2])); }
@@ -118,11 +156,13 @@ vec_t unitOf(vec_t v) {
   return v;
 }
 
-vec_t withLength(const vec_t& v, float length) { return v * float(length / v.module()); }
-
 double angleBetween(const vec_t& a, const vec_t& b) {
   return std::acos(std::clamp((a * b) / (a.module() * b.module()), -1.0, 1.0));
 }
+
+// Every point on the unit sphere is normalised once, where it is made, and
+// used as it is from then on: normalising again can move it by a rounding
+// step, and the patches on both sides of an edge must build the same floats.
 
 // The point on the unit sphere 30 degrees of arc from d(n) towards h.
 vec_t ringPoint(int n, const vec_t& h) {
@@ -132,12 +172,20 @@ vec_t ringPoint(int n, const vec_t& h) {
   const float theta = std::acos(float((vectorOf(d) * h) / (float(SQRT2) * length)));
   const float k = float(COS15 / (std::sin(float(DEG105) - theta) * length));
   const vec_t w = unitOf(h * k - u);
-  return u + w * float(CHORD30);
+  return unitOf(u + w * float(CHORD30));
 }
 
-vec_t ringPoint(const ringCorner_s& c) { return ringPoint(c.cap, vectorOf(c.v)); }
+// The ring point of a table vector. One without a zero entry lies 30 degrees
+// from both caps whose rings share it, so it is taken as it is: both caps
+// then build the same floats.
+vec_t tableRingPoint(int n, const int* v) {
+  if (v[0] != 0 && v[1] != 0 && v[2] != 0) return unitOf(vectorOf(v));
+  return ringPoint(n, vectorOf(v));
+}
 
-vec_t capRingPoint(int n, int j) { return ringPoint(n, vectorOf(CAP_HEXAGON[n][j % 6])); }
+vec_t ringPoint(const ringCorner_s& c) { return tableRingPoint(c.cap, c.v); }
+
+vec_t capRingPoint(int n, int j) { return tableRingPoint(n, CAP_HEXAGON[n][j % 6]); }
 
 // The midpoint of a patch edge: on the cap's ring for an edge on ring
 // `owner`, else on the unit sphere.
@@ -146,33 +194,30 @@ vec_t edgeMidpoint(int owner, const vec_t& a, const vec_t& b) {
   return owner == -1 ? unitOf(mean) : ringPoint(owner, mean);
 }
 
-// Rounding half away from zero to the welding grid.
-float toWeldGrid(float v) { return float(std::round(double(v) * WELD_GRID) / WELD_GRID); }
+// The vertex at q from the current sphere's centre.
+int vertexAt(sphereParams_s& p, const vec_t& q) {
+  const vec_t at = vec_t(p.cx, p.cy, p.cz) + q;
+  return p.vertexList->get(at.x(), at.y(), at.z());
+}
 
-void emitSphereTriangle(sphereParams_s& p, const vec_t& q0, const vec_t& q1, const vec_t& q2) {
-  const vec_t centre(p.cx, p.cy, p.cz);
-  int idx[3];
-  const vec_t* q[3] = {&q0, &q1, &q2};
-  for (int i = 0; i < 3; i++) {
-    const vec_t at = centre + *q[i];
-    idx[i] = p.vertexList->get(toWeldGrid(at.x()), toWeldGrid(at.y()), toWeldGrid(at.z()));
-  }
-  if (idx[0] == idx[1] || idx[1] == idx[2] || idx[0] == idx[2]) return;
-  Face* f = p.mesh->addFace(idx[0], idx[1], idx[2]);
+void emitTriangle(sphereParams_s& p, int v0, int v1, int v2) {
+  if (v0 == v1 || v1 == v2 || v0 == v2) return;
+  Face* f = p.mesh->addFace(v0, v1, v2);
   f->flags = p.flags;
   f->cell = p.cell;
   f->facet = p.facet;
   f->color = p.color;
 }
 
+void emitSphereTriangle(sphereParams_s& p, const vec_t& q0, const vec_t& q1, const vec_t& q2) {
+  emitTriangle(p, vertexAt(p, q0), vertexAt(p, q1), vertexAt(p, q2));
+}
+
 float surfaceRadius(const sphereParams_s& p) { return p.outer ? p.radius - p.offset : p.innerRadius - p.offset; }
 
 // A spherical triangle; owner k belongs to the edge from corner k to the next.
-void meshSurfacePatch(sphereParams_s& p, int owner0, int owner1, int owner2, int level, vec_t c0, vec_t c1,
-                      vec_t c2) {
-  c0.normalize();
-  c1.normalize();
-  c2.normalize();
+void meshSurfacePatch(sphereParams_s& p, int owner0, int owner1, int owner2, int level, const vec_t& c0,
+                      const vec_t& c1, const vec_t& c2) {
   if (level >= 1) {
     const vec_t m01 = edgeMidpoint(owner0, c0, c1), m12 = edgeMidpoint(owner1, c1, c2),
                 m20 = edgeMidpoint(owner2, c2, c0);
@@ -212,10 +257,11 @@ float intersectCurve(const sphereParams_s& p, float angle) {
 }
 
 // The direction at `angle` from d(n) on the segment from d(n) to the side
-// point, found by bisection; the side point itself when it lies closer.
+// point, found by bisection; the side point itself when it lies closer, and
+// always on the ring.
 vec_t bandDirection(int n, float angle, const vec_t& side) {
   const vec_t d = vectorOf(DIRECTION[n]);
-  if (angle >= angleBetween(d, side)) return side;
+  if (angle >= float(DEG30) || angle >= angleBetween(d, side)) return side;
   float lo = 0, hi = 1;
   vec_t q;
   do {
@@ -229,36 +275,62 @@ vec_t bandDirection(int n, float angle, const vec_t& side) {
   return q;
 }
 
-vec_t bandPoint(const sphereParams_s& p, int n, float angle, const vec_t& side) {
-  return withLength(bandDirection(n, angle, side), intersectCurve(p, angle));
-}
-
-void meshConnectionBand(sphereParams_s& p, int n, int level, float angle0, float angle1, const vec_t& p1,
-                        const vec_t& p2) {
-  while (level > 0 && std::fabs(angle1 - angle0) > TINY) {
-    const float mid = (angle0 + angle1) / 2;
-    meshConnectionBand(p, n, level - 1, angle0, mid, p1, p2);
-    angle0 = mid;
-    level--;
-  }
-  const vec_t lo1 = bandPoint(p, n, angle0, p1), hi1 = bandPoint(p, n, angle1, p1);
-  const vec_t lo2 = bandPoint(p, n, angle0, p2), hi2 = bandPoint(p, n, angle1, p2);
-  emitSphereTriangle(p, lo2, lo1, hi2);
-  emitSphereTriangle(p, lo1, hi1, hi2);
+// The vertex of a connection sector at band angle number i on the side
+// point. Its direction is scaled as a patch corner is, so that the ring's
+// points equal those of the neighbouring patches; the neck's end joins the
+// neighbour's.
+int bandVertex(sphereParams_s& p, int n, size_t i, const vec_t& side) {
+  const float angle = p.bandAngles[i];
+  const vec_t q = i + 1 == p.bandAngles.size() ? side * surfaceRadius(p)
+                                               : unitOf(bandDirection(n, angle, side)) * intersectCurve(p, angle);
+  if (i > 0) return vertexAt(p, q);
+  return p.seams->vertexOf(*p.vertexList, p.cell, p.neighbourCell[n], vec_t(p.cx, p.cy, p.cz) + q);
 }
 
 // The sector of cap n between two of its ring points, as a neck towards the
 // present neighbour n.
-void meshConnection(sphereParams_s& p, int n, int level, int bandLevel, vec_t p1, const vec_t& p2) {
+void meshConnection(sphereParams_s& p, int n, int level, vec_t p1, const vec_t& p2) {
   for (; level >= 1; level--) {
-    const vec_t q = ringPoint(n, (unitOf(p1) + unitOf(p2)) * 0.5f);
-    meshConnection(p, n, level - 1, bandLevel, p1, q);
+    const vec_t q = ringPoint(n, (p1 + p2) * 0.5f);
+    meshConnection(p, n, level - 1, p1, q);
     p1 = q;
   }
-  if (p.neckAngle < p.filletEndAngle) meshConnectionBand(p, n, 0, p.neckAngle, p.filletEndAngle, p1, p2);
-  if (p.filletEndAngle < p.sphereStartAngle)
-    meshConnectionBand(p, n, bandLevel, p.filletEndAngle, p.sphereStartAngle, p1, p2);
-  if (p.sphereStartAngle < DEG30) meshConnectionBand(p, n, bandLevel, p.sphereStartAngle, float(DEG30), p1, p2);
+  int lo1 = bandVertex(p, n, 0, p1), lo2 = bandVertex(p, n, 0, p2);
+  for (size_t i = 1; i < p.bandAngles.size(); i++) {
+    const int hi1 = bandVertex(p, n, i, p1), hi2 = bandVertex(p, n, i, p2);
+    emitTriangle(p, lo2, lo1, hi2);
+    emitTriangle(p, lo1, hi1, hi2);
+    lo1 = hi1;
+    lo2 = hi2;
+  }
+}
+
+// Appends the upper ends of the bands that split the angles from a0 to a1
+// `level` times, ascending.
+void splitBand(std::vector<float>& angles, int level, float a0, float a1) {
+  while (level > 0 && std::fabs(a1 - a0) > TINY) {
+    const float mid = (a0 + a1) / 2;
+    splitBand(angles, level - 1, a0, mid);
+    a0 = mid;
+    level--;
+  }
+  angles.push_back(a1);
+}
+
+// The band angles of every connection sector: the neck in one band, the
+// fillet and the sphere in 2^recursions each, angles closer than a step
+// taken as one, the last one on the ring.
+std::vector<float> bandAnglesOf(const sphereParams_s& p, int recursions) {
+  std::vector<float> all{p.neckAngle};
+  if (p.neckAngle < p.filletEndAngle) splitBand(all, 0, p.neckAngle, p.filletEndAngle);
+  if (p.filletEndAngle < p.sphereStartAngle) splitBand(all, recursions, p.filletEndAngle, p.sphereStartAngle);
+  if (p.sphereStartAngle < float(DEG30)) splitBand(all, recursions, p.sphereStartAngle, float(DEG30));
+  std::vector<float> kept{all[0]};
+  for (float a : all)
+    if (a - kept.back() >= ANGLE_STEP) kept.push_back(a);
+  if (kept.size() > 1 && float(DEG30) - kept.back() < ANGLE_STEP) kept.pop_back();
+  kept.push_back(float(DEG30));
+  return kept;
 }
 
 // A point of a round hole's edge: moved to the hole's width from the axis
@@ -272,17 +344,16 @@ vec_t onHoleEdge(const vec_t& A, const vec_t& point, float width) {
 
 // The quad between the chord from pa to pb and the hole edge from hb to ha;
 // `mark` tells that the side from hb to ha lies on the hole edge.
-void meshHolePatch(sphereParams_s& p, bool mark, int level, const vec_t& A, vec_t pa, vec_t pb, vec_t ha,
-                   vec_t hb) {
-  pa.normalize();
-  pb.normalize();
-  ha.normalize();
-  hb.normalize();
+void meshHolePatch(sphereParams_s& p, bool mark, int level, const vec_t& A, const vec_t& pa, const vec_t& pb,
+                   const vec_t& ha, const vec_t& hb) {
   if (level >= 1) {
     const vec_t mab = unitOf((pa + pb) * 0.5f), mbh = unitOf((pb + hb) * 0.5f), mha = unitOf((ha + pa) * 0.5f);
     vec_t mhh = (hb + ha) * 0.5f;
     if (mark && p.holeDiameter > 0) mhh = onHoleEdge(A, mhh, p.holeDiameter / (2 * p.radius));
-    const vec_t c = (pa + pb + hb + ha) * 0.25f;
+    mhh.normalize();
+    // Between the middles of the chord and of the hole edge: the mean of the
+    // four corners lies inside a round hole whose edge bows out past them.
+    const vec_t c = unitOf((mab + mhh) * 0.5f);
     meshHolePatch(p, false, level - 1, A, pa, mab, mha, c);
     meshHolePatch(p, false, level - 1, A, mab, pb, c, mbh);
     meshHolePatch(p, mark, level - 1, A, mha, c, ha, mhh);
@@ -297,12 +368,9 @@ void meshHolePatch(sphereParams_s& p, bool mark, int level, const vec_t& A, vec_
     meshSurfacePatch(p, -1, -1, -1, 0, pa, hb, ha);
   }
   if (mark && p.outer) {
-    // Normalised once more, as the surface patches do, so that the wall
-    // meets both surfaces in the same points.
-    const vec_t a = unitOf(ha), b = unitOf(hb);
     const float ri = p.innerRadius - p.offset, ro = p.radius - p.offset;
-    emitSphereTriangle(p, a * ri, b * ro, b * ri);
-    emitSphereTriangle(p, a * ri, a * ro, b * ro);
+    emitSphereTriangle(p, ha * ri, hb * ro, hb * ri);
+    emitSphereTriangle(p, ha * ri, ha * ro, hb * ro);
   }
 }
 
@@ -333,11 +401,11 @@ void meshSphere(sphereParams_s& p, int mask, int recursions, bool hollow, bool v
       if (p.outer && (mask >> n & 1) && p.connectionRadius > TINY) {
         p.flags = FLAGS_CONNECTION;
         p.facet = -1;
-        meshConnection(p, n, recursions, recursions, p1, p2);
+        meshConnection(p, n, recursions, p1, p2);
       } else {
         p.flags = FLAGS_CAP;
         p.facet = n;
-        meshSurfacePatch(p, -1, n, -1, recursions, vectorOf(DIRECTION[n]), p1, p2);
+        meshSurfacePatch(p, -1, n, -1, recursions, unitOf(vectorOf(DIRECTION[n])), p1, p2);
       }
     }
   p.flags = variable ? FLAGS_VARIABLE : FLAGS_FILLED;
@@ -392,8 +460,8 @@ void setUpFillet(sphereParams_s& p, float curvatureRadius) {
 }
 
 // Whether every edge is run once in each direction, so that pairing the
-// twins needs no guess and leaves no opening. Welding on the 1/256 grid
-// breaks this when the spheres are too small for it.
+// twins needs no guess and leaves no opening. Details too small for the
+// floats of their coordinates break this.
 bool closedAndManifold(const Polyhedron& mesh) {
   std::vector<std::pair<int, int>> runs;
   runs.reserve(size_t(mesh.numHalfEdges()));
@@ -429,6 +497,7 @@ Polyhedron* voxel_2_c::getMeshInternal(float radius, float connectionRadius, flo
   if (hollow && innerRadius - offset <= 0) return mesh.release();
   {
     vertexList_c vertices(mesh.get());
+    neckSeams_c seams;
     sphereParams_s p{};
     p.radius = radius;
     p.innerRadius = innerRadius;
@@ -437,7 +506,9 @@ Polyhedron* voxel_2_c::getMeshInternal(float radius, float connectionRadius, flo
     p.connectionRadius = connectionRadius;
     p.vertexList = &vertices;
     p.mesh = mesh.get();
+    p.seams = &seams;
     setUpFillet(p, curvatureRadius);
+    p.bandAngles = bandAnglesOf(p, recursions);
     const float step = 2 * radius;
     for (unsigned x = 0; x < sx; x++)
       for (unsigned y = 0; y < sy; y++)
@@ -447,7 +518,9 @@ Polyhedron* voxel_2_c::getMeshInternal(float radius, float connectionRadius, flo
           for (int n = 0; n < 12; n++) {
             int nx, ny, nz;
             getNeighbor(unsigned(n), 0, int(x), int(y), int(z), &nx, &ny, &nz);
-            if (!isEmpty2(nx, ny, nz) && validCoordinate(nx, ny, nz)) mask |= 1 << n;
+            if (isEmpty2(nx, ny, nz) || !validCoordinate(nx, ny, nz)) continue;
+            mask |= 1 << n;
+            p.neighbourCell[n] = int(getIndex(unsigned(nx), unsigned(ny), unsigned(nz)));
           }
           p.cx = float(double(float(x) * step) * HALF_SQRT2 + radius);
           p.cy = float(double(float(y) * step) * HALF_SQRT2 + radius);

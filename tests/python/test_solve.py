@@ -120,6 +120,41 @@ class SomaTest(unittest.TestCase):
         self.assertEqual(iterator.iterations, final)
 
 
+class OptionalPartsTest(unittest.TestCase):
+    def test_parts_that_fit_nowhere_after_the_reduction(self):
+        # Two dominoes fill the line; the two optional parts of each case end
+        # up without a placement (the I-tromino once the reduction drops its
+        # placements, which leave a single cell), and the reduction merges
+        # their equal columns.
+        domino = [(0, 0, 0), (1, 0, 0)]
+        corner = [(0, 0, 0), (0, 1, 0), (1, 1, 0)]
+        t_tetromino = [(0, 0, 0), (1, 0, 0), (2, 0, 0), (1, 1, 0)]
+        i_tromino = [(0, 0, 0), (1, 0, 0), (2, 0, 0)]
+        cases = {"corner and T": [corner, t_tetromino], "I-tromino and corner": [i_tromino, corner]}
+        saved = os.environ.get("ZARVIX_NO_SIMD")
+        try:
+            for name, optional in cases.items():
+                for linked in (False, True):
+                    if linked:
+                        os.environ["ZARVIX_NO_SIMD"] = "1"
+                    else:
+                        os.environ.pop("ZARVIX_NO_SIMD", None)
+                    for reduce in (False, True):
+                        for threads in (1, 4):
+                            problem = make_problem(zarvix.Puzzle(), box(4, 1, 1),
+                                                   [(domino, 0, 2)] + [(cells, 0, 1) for cells in optional])
+                            with self.subTest(case=name, linked=linked, reduce=reduce, threads=threads):
+                                solutions = list(problem.solve(disassemble=False, reduce=reduce, threads=threads))
+                                self.assertEqual(len(solutions), 1)
+                                self.assertEqual([p.is_placed for p in solutions[0].placements],
+                                                 [True, True, False, False])
+        finally:
+            if saved is None:
+                os.environ.pop("ZARVIX_NO_SIMD", None)
+            else:
+                os.environ["ZARVIX_NO_SIMD"] = saved
+
+
 class DisassemblyTest(unittest.TestCase):
     def test_assembly_that_cannot_be_taken_apart_is_dropped(self):
         _, problem = linked_rings()

@@ -1,8 +1,9 @@
 #ifndef ZARVIX_SHARED_FIXTURES_H
 #define ZARVIX_SHARED_FIXTURES_H
 
-/* What the solvers' tests and benchmarks share: an environment switch for
- * one scope and the cells of the twelve pentominoes.
+/* What the solvers' tests and benchmarks share: whether a sanitizer
+ * instruments the build, an environment switch for one scope and the cells
+ * of the twelve pentominoes.
  */
 
 #include <array>
@@ -11,6 +12,15 @@
 #include <string>
 
 namespace zxshared {
+
+/* Sanitizer builds run the searches tens of times slower; the largest
+ * searches run in the plain build only.
+ */
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kInstrumented = true;
+#else
+constexpr bool kInstrumented = false;
+#endif
 
 /* Sets an environment variable for the life of the object; null unsets it. */
 class ScopedEnv {

@@ -211,4 +211,31 @@ TEST(FaceTriangulation, OutlineThroughOneVertexTwice) {
   EXPECT_TRUE(everyTriangleFacesUp(m));
 }
 
+// A block with fins a thousandth wide, as a face of cells shrunk nearly to
+// their centres: the last four corners are a needle whose middle corner lies
+// less than the tolerance off the line between its neighbours, beside a
+// corner that lies straight. The needle is still cut, and the triangles
+// cover the face.
+TEST(FaceTriangulation, NeedleLeftOfThinFinsIsCut) {
+  const double d = 0.00042942705390447;
+  const double x[4] = {0.5 - d, 1.5 - d, 1.5 + d, 2.5 + d}, y[5] = {0.5 - d, 0.5 + d, 2.5 - d, 2.5 + d, 5.5 + d};
+  const int corners[12][2] = {{0, 0}, {3, 0}, {3, 1}, {2, 1}, {2, 2}, {3, 2}, {3, 3}, {2, 3}, {2, 4}, {1, 4}, {1, 3}, {0, 3}};
+  mesh_s m;
+  facePolygon_s face;
+  for (const auto& c : corners) {
+    face.outline.push_back(int(m.vertices.size()));
+    m.vertices.push_back({x[c[0]], y[c[1]], 0});
+  }
+  std::string err;
+  ASSERT_TRUE(triangulateFaces({face}, m, err)) << err;
+  double area = 0;
+  for (size_t i = 0; i < m.vertices.size(); i++) {
+    const vec3 &a = m.vertices[i], &b = m.vertices[(i + 1) % m.vertices.size()];
+    area += (a.x * b.y - b.x * a.y) / 2;
+  }
+  EXPECT_NEAR(zArea(m), area, 1e-12);
+  EXPECT_EQ(triangleCount(m), 10u);
+  EXPECT_TRUE(everyTriangleFacesUp(m));
+}
+
 }  // namespace

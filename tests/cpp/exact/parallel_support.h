@@ -17,14 +17,7 @@
 
 namespace zxtest {
 
-/* Sanitizer builds run the linked search tens of times slower; the largest
- * searches run in the plain build only.
- */
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kInstrumented = true;
-#else
-constexpr bool kInstrumented = false;
-#endif
+using zxshared::kInstrumented;
 #define ZX_SKIP_LARGE_WHEN_INSTRUMENTED()                                          \
   do {                                                                             \
     if (kInstrumented) GTEST_SKIP() << "too large a search for a sanitizer build"; \

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <random>
 
 #include <filesystem>
 #include <fstream>
@@ -547,4 +551,90 @@ TEST_F(PuzzleFile, FailedSaveKeepsTheOldFile) {
   p->setComment("a\x01b");
   EXPECT_EQ(errorOf([&] { p->save(path); }), "text holds a control character that XML 1.0 cannot represent");
   EXPECT_EQ(fileBytes(path), before);
+}
+
+namespace {
+
+// A puzzle whose file is some 15 kB, as its comment barely compresses.
+std::unique_ptr<puzzle_c> largePuzzle() {
+  auto p = fullPuzzle();
+  std::mt19937 rng(3106);
+  std::string comment;
+  for (int i = 0; i < 20000; i++) comment += char('0' + rng() % 64);
+  p->setComment(comment);
+  return p;
+}
+
+// The error of a save while writing past `limit` bytes of any file fails
+// for the process, as it does on a full disk.
+std::string saveWithFileSizeLimit(const puzzle_c& p, const fs::path& path, rlim_t limit) {
+  rlimit old;
+  EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit lowered = old;
+  lowered.rlim_cur = limit;
+  const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+  const std::string error = errorOf([&] { p.save(path); });
+  EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  std::signal(SIGXFSZ, handler);
+  return error;
+}
+
+size_t entriesIn(const fs::path& folder) {
+  return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+}  // namespace
+
+// A save whose write fails part way leaves the file it would replace as it
+// was, or no file where there was none, and nothing beside it; a save that
+// succeeds keeps the file's mode and a link to the file a link.
+TEST_F(PuzzleFile, SaveThatFailsWritingKeepsTheOldFile) {
+  struct target_s {
+    const char* name;
+    bool exists, link;
+  };
+  const target_s targets[] = {{"a file", true, false}, {"a link to a file", true, true}, {"no file yet", false, false}};
+  const auto large = largePuzzle();
+  for (const target_s& t : targets) {
+    SCOPED_TRACE(t.name);
+    const fs::path folder = dir / t.name;
+    fs::create_directories(folder);
+    const fs::path file = folder / "kept.zxpuzzle";
+    const fs::path path = t.link ? folder / "link.zxpuzzle" : file;
+    std::string before;
+    if (t.exists) {
+      auto old = fullPuzzle();
+      old->setComment("the old file");
+      old->save(file);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      before = fileBytes(file);
+    }
+    if (t.link) fs::create_symlink(file.filename(), path);
+    const size_t entries = entriesIn(folder);
+
+    const std::string error = saveWithFileSizeLimit(*large, path, 4096);
+    EXPECT_EQ(error.rfind("Could not write puzzle file: " + path.string(), 0), 0u) << error;
+    EXPECT_EQ(entriesIn(folder), entries);
+    if (t.exists) {
+      EXPECT_TRUE(fileBytes(file) == before) << "the old file changed";
+      EXPECT_EQ(puzzle_c::load(path)->getComment(), "the old file");
+    } else {
+      EXPECT_FALSE(fs::exists(file));
+    }
+
+    large->save(path);
+    EXPECT_EQ(puzzle_c::load(path)->getComment(), large->getComment());
+    EXPECT_EQ(entriesIn(folder), entries + (t.exists ? 0 : 1));
+    if (t.link) {
+      EXPECT_EQ(fs::read_symlink(path), file.filename());
+    }
+    if (t.exists) {
+      EXPECT_EQ(fs::status(file).permissions(), fs::perms(0640));
+    } else {
+      // the mode any new file gets, not that of a private scratch file
+      writeFile(folder / "plain", "");
+      EXPECT_EQ(fs::status(file).permissions(), fs::status(folder / "plain").permissions());
+    }
+  }
 }

@@ -315,7 +315,6 @@ TEST(SphereMesher, NecksEndInTheMiddlePlaneAtTheNeckRadius) {
 }
 
 TEST(SphereMesher, OneSphereLiesBetweenItsInscribedBallAndTheSphere) {
-  // A large radius makes the welding grid negligible.
   const float radius = 100;
   const double sphere = 4.0 / 3 * PI * radius * radius * radius;
   double lastError = sphere;
@@ -364,9 +363,11 @@ TEST(SphereMesher, HugeRadiusEndsTheFilletSearch) {
   p.recursions = 1;
   std::string err;
   std::unique_ptr<Polyhedron> m = meshCapturing(*shapeOf(2, 2, 1, {{0, 0, 0}, {1, 1, 0}}), p, err);
-  // Float corners this far out miss the welding grid, so no sound surface
-  // comes out; what matters is that the run ends, quietly.
-  EXPECT_EQ(0, m->numFaces());
+  // What matters is that the run ends, quietly, with a closed surface or
+  // none.
+  if (m->numFaces() > 0) {
+    EXPECT_TRUE(m->check(true));
+  }
   EXPECT_EQ("", err);
 }
 
@@ -409,17 +410,18 @@ TEST(SphereMesher, RefusesWithAnEmptyMesh) {
     const char* name;
     float radius, inner;
     int recursions;
+    int far;  // the x of the shape's first cell
   };
   const case_s cases[] = {
-      // The welding grid of 1/256 swallows most of each sphere.
-      {"radius 0.01", 0.01f, 0, 2},
-      {"radius 0.03 at three levels", 0.03f, 0, 3},
+      // A million cells out the corners of a neck lie closer than their
+      // floats tell apart.
+      {"far from the origin", 0.5f, 0, 2, 1 << 20},
       // The cavity's surface would have radius 0 or below.
-      {"inner radius at the offset", 0.5f, 0.02f, 2},
-      {"inner radius below the offset", 0.5f, 0.01f, 2},
+      {"inner radius at the offset", 0.5f, 0.02f, 2, 0},
+      {"inner radius below the offset", 0.5f, 0.01f, 2, 0},
   };
-  std::unique_ptr<voxel_2_c> v = shapeOf(3, 3, 1, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}});
   for (const auto& c : cases) {
+    std::unique_ptr<voxel_2_c> v = shapeOf(c.far + 3, 3, 1, {{c.far, 0, 0}, {c.far + 1, 1, 0}, {c.far + 2, 0, 0}});
     SCOPED_TRACE(c.name);
     params_s p;
     p.radius = c.radius;
@@ -436,8 +438,7 @@ TEST(SphereMesher, RefusesWithAnEmptyMesh) {
 }
 
 TEST(SphereMesher, SmallestRadiusThatStillMeshesIsSound) {
-  // Radii down to the point where the welding grid takes over either give a
-  // sound surface or an empty mesh, never a failed check.
+  // Small radii give a sound surface or an empty mesh, never a failed check.
   std::unique_ptr<voxel_2_c> v = shapeOf(3, 3, 1, {{0, 0, 0}, {1, 1, 0}});
   for (float radius = 0.2f; radius > 0.005f; radius *= 0.8f)
     for (int r = 0; r <= 3; r++) {

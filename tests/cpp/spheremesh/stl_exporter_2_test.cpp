@@ -106,16 +106,25 @@ TEST(StlExporter2, ChecksComeInOrderEachReachedWithAllLaterOnesFailingToo) {
       {"assert: v2", [](stlExporter_2_c&) {}},
       {"The parameter \"Connection radius\" must be a finite number",
        [](stlExporter_2_c& e) { e.setParameter(CONNECTION, NaN); }},
-      {"Recursions must lie between 0 and 6", [](stlExporter_2_c& e) { e.setParameter(RECURSIONS, 7); }},
-      {"The inner radius must be larger than the offset, or 0 for solid spheres",
+      {"Recursions must be a number of at most 6", [](stlExporter_2_c& e) { e.setParameter(RECURSIONS, 7); }},
+      {"The offset must leave at least 1/1000 of the sphere radius",
+       [&](stlExporter_2_c& e) { e.setParameter(OFFSET, radius(e) * 0.9995); }},
+      {"The inner radius must exceed the offset by at least 1/1000 of the sphere radius, or be 0 for solid "
+       "spheres",
        [&](stlExporter_2_c& e) {
          e.setParameter(OFFSET, radius(e) / 2);
          e.setParameter(INNER, radius(e) / 4);
        }},
-      {"No closed mesh at this size: corners are welded on a grid of 1/256, which merges details that are too "
-       "small and misses those of very large spheres; change the sphere radius, recursions, wall or hole",
+      {"The wall is too thin for this many recursions: make the inner radius less than 9.914449 or raise the "
+       "recursions",
+       [&](stlExporter_2_c& e) {
+         e.setParameter(OFFSET, 0);
+         e.setParameter(INNER, 9.95);
+       }},
+      {"Spheres without connection touch their neighbours: give an offset of at least 1/100000 of the sphere "
+       "radius, or a connection radius",
        [](stlExporter_2_c& e) {
-         e.setParameter(RADIUS, 0.01);
+         e.setParameter(CONNECTION, 0);
          e.setParameter(OFFSET, 0);
        }},
   };
@@ -137,10 +146,12 @@ TEST(StlExporter2, BoundsAreInclusiveWhereTheTextAllows) {
     int index;
     double value;
   };
-  const case_s passing[] = {{CURVATURE, 0}, {CURVATURE, 1}, {CONNECTION, 0}, {CONNECTION, 1},
-                            {OFFSET, 0},    {INNER, 0},     {RECURSIONS, 0}, {RECURSIONS, 2.9}};
+  // Unconnected neighbours need an offset, else they touch.
+  const case_s passing[] = {{CURVATURE, 0}, {CURVATURE, 1},  {CONNECTION, 0},   {CONNECTION, 1},    {OFFSET, 0},
+                            {INNER, 0},     {RECURSIONS, 0}, {RECURSIONS, 2.9}, {RECURSIONS, -0.5}, {RECURSIONS, -3}};
   for (const auto& c : passing) {
     stlExporter_2_c e;
+    if (c.index == CONNECTION) e.setParameter(OFFSET, 0.1);
     e.setParameter(c.index, c.value);
     EXPECT_EQ("", refusalOf(e, *shape)) << c.index << " = " << c.value;
   }
@@ -189,9 +200,11 @@ TEST(StlExporter2, MeshIsTheMeshersFloatForFloat) {
 TEST(StlExporter2, RefusesValuesTheMesherCannotUse) {
   const auto shape = twoSpheres();
   const std::string notFinite = "must be a finite number";
-  const std::string recursionsText = "Recursions must lie between 0 and 6";
-  const std::string innerText = "The inner radius must be larger than the offset, or 0 for solid spheres";
-  const std::string noMesh = "No closed mesh at this size";
+  const std::string recursionsText = "Recursions must be a number of at most 6";
+  const std::string innerText = "The inner radius must exceed the offset by at least 1/1000 of the sphere radius";
+  const std::string offsetText = "The offset must leave at least 1/1000 of the sphere radius";
+  const std::string wallText = "The wall is too thin for this many recursions: make the inner radius less than ";
+  const std::string touchText = "Spheres without connection touch their neighbours";
   struct case_s {
     std::vector<std::pair<int, double>> set;
     std::string text;  // a part of the refusal, "" for none
@@ -207,20 +220,33 @@ TEST(StlExporter2, RefusesValuesTheMesherCannotUse) {
       {{{HOLE, NaN}}, notFinite},
       {{{RECURSIONS, NaN}}, recursionsText},
       {{{RECURSIONS, INF}}, recursionsText},
-      {{{RECURSIONS, -0.5}}, recursionsText},
-      {{{RECURSIONS, -1}}, recursionsText},
+      // Below 0 is no subdivision.
+      {{{RECURSIONS, -0.5}}, ""},
+      {{{RECURSIONS, -1}}, ""},
+      {{{RECURSIONS, -INF}}, ""},
       {{{RECURSIONS, 7}}, recursionsText},
       {{{RECURSIONS, 1e300}}, recursionsText},
       {{{RECURSIONS, 3e9}}, recursionsText},
       {{{OFFSET, 1}, {INNER, 1}}, innerText},
       {{{OFFSET, 1}, {INNER, 0.5}}, innerText},
       {{{OFFSET, 1}, {INNER, 1.5}}, ""},
-      {{{RADIUS, 0.01}}, noMesh},
-      // A wall thinner than the welding grid collapses too.
-      {{{RADIUS, 0.5}, {INNER, 0.499}}, noMesh},
-      // Far from the origin the float corners of the two necks miss each
-      // other on the grid; the surface would be open.
-      {{{RADIUS, 1000}}, noMesh},
+      {{{OFFSET, 1}, {INNER, 1.009}}, innerText},
+      {{{OFFSET, 1}, {INNER, 1.011}}, ""},
+      // An offset or inner radius a rounding step below the radius.
+      {{{OFFSET, 10 * (1 - 1e-7)}}, offsetText},
+      {{{INNER, 10 * (1 - 1e-7)}}, wallText},
+      {{{OFFSET, 9.989}}, ""},
+      // Faces of the outer surface cut deeper into the sphere at fewer levels.
+      {{{INNER, 8.7}, {RECURSIONS, 0}}, wallText + "8.660254 or raise the recursions"},
+      {{{INNER, 8.6}, {RECURSIONS, 0}}, ""},
+      {{{INNER, 9.9}, {RECURSIONS, 3}}, ""},
+      {{{INNER, 9.99}, {RECURSIONS, 3}}, wallText + "9.978589"},
+      {{{CONNECTION, 1e-6}, {OFFSET, 0.00009}}, touchText},
+      {{{CONNECTION, 1e-6}, {OFFSET, 0.0001}}, ""},
+      // Small and large spheres alike.
+      {{{RADIUS, 0.01}}, ""},
+      {{{RADIUS, 0.5}, {INNER, 0.49}}, ""},
+      {{{RADIUS, 1000}}, ""},
   };
   for (const auto& c : cases) {
     stlExporter_2_c e;
@@ -233,6 +259,18 @@ TEST(StlExporter2, RefusesValuesTheMesherCannotUse) {
     else
       EXPECT_NE(std::string::npos, got.find(c.text)) << got;
   }
+}
+
+TEST(StlExporter2, RefusesAMeshThatFloatsCannotClose) {
+  // A million cells from the origin the corners of a neck lie closer than
+  // the floats of their coordinates can tell apart.
+  std::unique_ptr<voxel_c> far(sphereGrid.getVoxel((1 << 20) + 2, 2, 1, 0));
+  far->setState(1 << 20, 0, 0, voxel_c::FILLED);
+  far->setState((1 << 20) + 1, 1, 0, voxel_c::FILLED);
+  stlExporter_2_c e;
+  EXPECT_EQ("No closed mesh for these values: details come too close for float corners; change the sphere radius, "
+            "recursions, offset, inner radius or hole diameter",
+            refusalOf(e, *far));
 }
 
 TEST(StlExporter2, DeepestRecursionIsAccepted) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "gridtype.h"
 #include "polyhedron.h"
 #include "stl_0.h"
+#include "vertex.h"
 
 namespace {
 
@@ -216,6 +218,49 @@ TEST(StlExporter0, RefusesParametersThatAreNotFiniteNumbers) {
     // The grid is refused after the checks of the table, before the rest.
     const bool tableCheck = *c.text && std::string(c.text).find("finite") == std::string::npos;
     EXPECT_EQ(tableCheck ? c.text : "No mesher for this grid", refusalOf(e, *spheres));
+  }
+}
+
+// Units below the float maximum that still carry the far vertices of a
+// shape three cells wide beyond it, on the cube mesher and (in the rows
+// marked, as its meshes take longer) the Minkowski mesher; the rows that fit
+// give a mesh whose vertices are all finite.
+TEST(StlExporter0, RefusesUnitsThatCarryTheMeshOutOfFloatRange) {
+  const gridType_c prismGrid(gridType_c::GRID_PRISMS);
+  struct case_s {
+    double unit, unitY, unitZ;
+    bool prisms;
+    const char* text;
+  };
+  const case_s cases[] = {
+      {3.4e38, 0, 0, true, "The parameter \"Unit Size\" is too large for this shape"},
+      {3.4e38, 10, 10, false, "The parameter \"Unit Size\" is too large for this shape"},
+      {10, 3.4e38, 0, true, "The parameter \"Unit Size Y\" is too large for this shape"},
+      {10, 0, 3.4e38, false, "The parameter \"Unit Size Z\" is too large for this shape"},
+      {10, 3.4e38, 3.4e38, false, "The parameter \"Unit Size Y\" is too large for this shape"},
+      {1e37, 0, 0, true, ""},
+      {10, 1e37, 1e37, false, ""},
+  };
+  for (const gridType_c* grid : {&cubeGrid, &prismGrid}) {
+    std::unique_ptr<voxel_c> shape(grid->getVoxel(3, 3, 3, 0));
+    for (const auto& c : {std::array{1, 1, 1}, std::array{0, 1, 1}, std::array{0, 2, 1}})
+      shape->setState(c[0], c[1], c[2], voxel_c::FILLED);
+    for (const auto& c : cases) {
+      if (grid == &prismGrid && !c.prisms) continue;
+      SCOPED_TRACE(grid->getType());
+      SCOPED_TRACE(testing::Message() << c.unit << " " << c.unitY << " " << c.unitZ);
+      stlExporter_0_c e;
+      e.setParameter(UNIT, c.unit);
+      e.setParameter(UNIT_Y, c.unitY);
+      e.setParameter(UNIT_Z, c.unitZ);
+      std::string refusal;
+      const std::unique_ptr<Polyhedron> mesh = exporttest::meshOf(e, *shape, refusal);
+      EXPECT_EQ(c.text, refusal);
+      if (!mesh) continue;
+      ASSERT_GT(mesh->numVertices(), 0);
+      for (int i = 0; i < mesh->numVertices(); i++)
+        for (int a = 0; a < 3; a++) ASSERT_TRUE(std::isfinite(mesh->vertex(i)->position()[a])) << i << " " << a;
+    }
   }
 }
 

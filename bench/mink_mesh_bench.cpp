@@ -3,8 +3,10 @@
 // ten-cell prism piece and a ten-cell piece on each tetrahedral grid. Each
 // piece is meshed in several orientations, which feed its cells, and so its
 // hulls, to the booleans in other orders; a call that stalled would show
-// here. Prints seconds and triangles of every run. An argument runs only
-// the pieces whose name contains it.
+// here. Then the exporter on pieces and values that once took minutes:
+// gaps far below float resolution, a unit so small that the gap empties
+// the solid, and a piece at the defaults. Prints seconds and triangles of
+// every run. An argument runs only the pieces whose name contains it.
 
 #include <array>
 #include <chrono>
@@ -19,6 +21,8 @@
 #include "gridtype.h"
 #include "minkmesh.h"
 #include "polyhedron.h"
+#include "stl.h"
+#include "stl_0.h"
 #include "voxel.h"
 
 namespace {
@@ -93,6 +97,67 @@ void run(const char* name, voxel_c& shape) {
   }
 }
 
+// One of the exporter's cases: its shape's cells and the exporter's values.
+struct exportCase_s {
+  const char* name;
+  gridType_c::gridType grid;
+  unsigned sx, sy, sz;
+  std::vector<std::array<int, 3>> cells;
+  double unit, bevel, offset;
+  bool chamfers;
+};
+
+void runExport(const exportCase_s& c, voxel_c& shape) {
+  stlExporter_0_c e;
+  const double values[] = {c.unit, 0, 0, c.bevel, c.offset, c.chamfers ? 1.0 : 0.0};
+  for (unsigned i = 0; i < 6; i++) e.setParameter(i, values[i]);
+  const auto start = std::chrono::steady_clock::now();
+  std::string outcome;
+  try {
+    std::unique_ptr<Polyhedron> mesh(e.getMesh(shape));
+    outcome = std::to_string(mesh->numFaces()) + " triangles";
+  } catch (const stlException_c& x) {
+    outcome = "refused: " + x.message;
+  }
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-44s %8.3f s %s\n", c.name, s, outcome.c_str());
+  std::fflush(stdout);
+}
+
+const std::vector<std::array<int, 3>> PRISM_13 = {{0, 0, 1}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 2, 1},
+                                                  {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {4, 0, 1}, {4, 1, 1},
+                                                  {4, 2, 1}, {5, 0, 1}, {5, 1, 1}};
+
+const exportCase_s EXPORTS[] = {
+    {"export grid 3 cell, offset 1e-9", gridType_c::GRID_TETRA_24, 9, 8, 7, {{6, 2, 0}}, 10, 0.3, 1e-9, true},
+    {"export grid 4 twelve cells, defaults",
+     gridType_c::GRID_TETRA_5,
+     18,
+     18,
+     18,
+     {{11, 6, 8}, {11, 6, 9}, {12, 5, 9}, {12, 6, 8}, {12, 6, 9}, {13, 7, 7}, {13, 7, 10}, {14, 5, 11}, {14, 6, 5},
+      {14, 6, 6}, {14, 6, 11}, {15, 6, 11}},
+     10,
+     0.3,
+     0.01,
+     true},
+    {"export prism 13 cells, defaults", gridType_c::GRID_PRISMS, 8, 3, 4, PRISM_13, 10, 0.3, 0.01, true},
+    {"export prism 13 cells, unit 1e-5, chamfers", gridType_c::GRID_PRISMS, 8, 3, 4, PRISM_13, 1e-5, 0.3, 0.01, true},
+    {"export prism 13 cells, unit 1e-5", gridType_c::GRID_PRISMS, 8, 3, 4, PRISM_13, 1e-5, 0.3, 0.01, false},
+};
+
+// Grown pieces for the exporter: the name, the piece, and the offset.
+struct grownExport_s {
+  const char* name;
+  case_s piece;
+  double offset;
+};
+
+const grownExport_s GROWN_EXPORTS[] = {
+    {"export grid 4 eight cells, offset 1e-9", {"", gridType_c::GRID_TETRA_5, 6, 6, 3, 8, 4}, 1e-9},
+    {"export grid 3 eleven cells, defaults", {"", gridType_c::GRID_TETRA_24, 10, 5, 5, 11, 5}, 0.01},
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -109,5 +174,18 @@ int main(int argc, char** argv) {
     const gridType_c gt(c.grid);
     auto shape = grownShape(gt, c);
     run(c.name, *shape);
+  }
+  for (const exportCase_s& c : EXPORTS) {
+    if (!chosen(c.name)) continue;
+    const gridType_c gt(c.grid);
+    std::unique_ptr<voxel_c> shape(gt.getVoxel(c.sx, c.sy, c.sz, 0));
+    for (const auto& p : c.cells) shape->setState(p[0], p[1], p[2], voxel_c::FILLED);
+    runExport(c, *shape);
+  }
+  for (const grownExport_s& g : GROWN_EXPORTS) {
+    if (!chosen(g.name)) continue;
+    const gridType_c gt(g.piece.grid);
+    auto shape = grownShape(gt, g.piece);
+    runExport({g.name, g.piece.grid, 0, 0, 0, {}, 10, 0.3, g.offset, true}, *shape);
   }
 }

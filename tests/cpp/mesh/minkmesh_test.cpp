@@ -259,6 +259,17 @@ TEST(MinkowskiMesher, StepsLeavingFacesWithoutAreaAreTriedAgain) {
 // The booleans' inner order follows where their data lies on the heap; the
 // mesh must not. Blocks of other sizes kept between the calls move the
 // data of the next call elsewhere.
+// A gap far below float resolution swept hulls thinner than the booleans
+// can take: this cell crashed in them at 1e-10 and ended in a fold after
+// half a minute at 1e-9.
+TEST(MinkowskiMesher, GapsFarBelowFloatResolutionMeshTheCell) {
+  const gridType_c gt(gridType_c::GRID_TETRA_24);
+  for (double gap : {1e-10, 1e-9}) {
+    auto shape = shapeOf(gt, 9, 8, 7, {{6, 2, 0}});
+    expectSoundMesh(*shape, meshOf(*shape, gap, 0.03));
+  }
+}
+
 TEST(MinkowskiMesher, MeshDependsOnTheShapeOnly) {
   const gridType_c tetra(gridType_c::GRID_TETRA_5);
   const std::unique_ptr<voxel_c> shapes[] = {shapeOf(prisms(), 2, 1, 1, {{0, 0, 0}, {1, 0, 0}}),

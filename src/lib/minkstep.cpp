@@ -162,6 +162,15 @@ std::vector<vec3d_s> currentCorners(const minkStepContext_s& context) {
   return corners;
 }
 
+// Whether eroding a solid with these corners by the kernel scaled by the
+// amount leaves nothing: the kernel is at least as wide as the solid along
+// an axis, so no copy of it fits inside.
+bool erosionEmpties(const std::vector<vec3d_s>& corners, const std::vector<vec3d_s>& kernel, double amount) {
+  if (corners.empty() || kernel.empty()) return false;
+  const vec3d_s k = amount * widths(kernel), s = widths(corners);
+  return k.x >= s.x || k.y >= s.y || k.z >= s.z;
+}
+
 // The current solid after the boolean with the sweep.
 solid_c stepped(const minkStepContext_s& context, const solid_c& swept, bool dilate) {
   if (!context.parts) return dilate ? *context.solid + swept : *context.solid - swept;
@@ -228,12 +237,6 @@ bool accept(minkStepContext_s& context, solid_c&& result) {
 }  // namespace
 
 bool stepMoves(double amount) { return amount >= FINAL_SIMPLIFY; }
-
-bool erosionEmpties(const std::vector<vec3d_s>& corners, const std::vector<vec3d_s>& kernel, double amount) {
-  if (corners.empty() || kernel.empty()) return false;
-  const vec3d_s k = amount * widths(kernel), s = widths(corners);
-  return k.x >= s.x || k.y >= s.y || k.z >= s.z;
-}
 
 solid_c finishedSolid(const solid_c& solid) {
   if (solid.isEmpty()) return solid;

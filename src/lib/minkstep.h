@@ -41,11 +41,6 @@ bool minkowskiStep(minkStepContext_s& context, const std::vector<vec3d_s>& kerne
 // hulls that thin are where the geometry library goes wrong.
 bool stepMoves(double amount);
 
-// Whether eroding a solid with these corners by the kernel scaled by the
-// amount leaves nothing: the kernel is at least as wide as the solid along
-// an axis, so no copy of it fits inside.
-bool erosionEmpties(const std::vector<vec3d_s>& corners, const std::vector<vec3d_s>& kernel, double amount);
-
 // The solid as the finished mesh is made of it: simplified, then rebuilt
 // from its planar faces.
 solid_c finishedSolid(const solid_c& solid);

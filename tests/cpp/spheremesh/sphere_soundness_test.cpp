@@ -146,9 +146,9 @@ TEST(SphereSoundness, LargestHolesKeepTheWallsApart) {
   expectSoundSolid(*shapeOf(7, 7, 5, chain), {33.87, 0.5445, 0.4289, 0, 2, 7.338, 10.85, false});
 }
 
-TEST(SphereSoundness, SizesTheWeldingGridRefusedOrBrokeAreSound) {
-  // Corners rounded to 1/256 before welding merged distinct corners of small
-  // spheres and split shared ones of large spheres.
+TEST(SphereSoundness, SmallAndLargeSpheresWeldTheirSharedCornersOnly) {
+  // Corners meant to be one point must weld at every radius, and distinct
+  // corners of tiny spheres must stay apart.
   const std::vector<std::array<int, 3>> seven{{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {2, 1, 1},
                                               {3, 2, 1}, {3, 3, 2}, {4, 4, 2}};
   const auto piece = shapeOf(5, 5, 3, seven);

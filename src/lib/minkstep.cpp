@@ -171,12 +171,15 @@ bool erosionEmpties(const std::vector<vec3d_s>& corners, const std::vector<vec3d
   return k.x >= s.x || k.y >= s.y || k.z >= s.z;
 }
 
-// The current solid after the boolean with the sweep.
+// The current solid after the boolean with the sweep. Parts share faces, so
+// they are taken apart and united in exact coordinates: rounded apart, each
+// part's copy of a shared face would round differently, and the copies
+// would no longer meet.
 solid_c stepped(const minkStepContext_s& context, const solid_c& swept, bool dilate) {
   if (!context.parts) return dilate ? *context.solid + swept : *context.solid - swept;
   std::vector<solid_c> left;
-  for (const solid_c& part : *context.parts) left.push_back(part - swept);
-  return solid_c::batchUnion(left);
+  for (const solid_c& part : *context.parts) left.push_back(part.unrounded() - swept);
+  return solid_c::batchUnion(left).rounded();
 }
 
 // What one try of a step made.

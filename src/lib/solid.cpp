@@ -165,7 +165,7 @@ To copyMesh(const From& mesh, Convert convert) {
   return out;
 }
 
-InexactMesh rounded(const ExactMesh& mesh) {
+InexactMesh roundedMesh(const ExactMesh& mesh) {
   return copyMesh<InexactMesh>(mesh, [](const Exact::Point_3& p) {
     const vec3d_s d = asDoubles(p);
     return Inexact::Point_3(d.x, d.y, d.z);
@@ -250,7 +250,7 @@ void removeSlivers(InexactMesh& mesh, double tolerance) {
 bool roundToDoubles(ExactMesh& mesh) {
   if (std::all_of(mesh.vertices().begin(), mesh.vertices().end(), [&](auto v) { return isDouble(mesh.point(v)); }))
     return false;
-  InexactMesh r = rounded(mesh);
+  InexactMesh r = roundedMesh(mesh);
   weldNearVertices(r, WELD_DISTANCE);
   bool rounds = sound(r);
   for (size_t i = 0; i < std::size(ROUNDING_SLIVERS) && !rounds; i++) {
@@ -265,15 +265,17 @@ bool roundToDoubles(ExactMesh& mesh) {
 // construction history the lazy kernel keeps: without it each boolean of a
 // chain would carry the trees of all booleans before it, and a body shared
 // by copies on several threads would still be written to on first use.
-// False, with no body, for a mesh that no check has seen (`checked` false)
-// and that does not bound a sound solid: corefinement has undefined
-// behaviour on an operand that cuts itself.
-bool share(ExactMesh&& mesh, bool checked, std::shared_ptr<const solid_c::body_s>& body) {
+// The mesh is rounded unless `exact`. False, with no body, for a mesh that
+// no check has seen (`checked` false) and that does not bound a sound
+// solid: corefinement has undefined behaviour on an operand that cuts
+// itself.
+bool share(ExactMesh&& mesh, bool exact, bool checked, std::shared_ptr<const solid_c::body_s>& body) {
   body = nullptr;
   mesh.collect_garbage();
   if (mesh.number_of_faces() == 0) return true;
   for (auto v : mesh.vertices()) CGAL::exact(mesh.point(v));
-  if (!roundToDoubles(mesh) && !checked && !sound(mesh)) return false;
+  const bool rounded = !exact && roundToDoubles(mesh);
+  if (!rounded && !checked && !sound(mesh)) return false;
   auto made = std::make_shared<solid_c::body_s>();
   made->mesh = std::move(mesh);
   body = std::move(made);
@@ -284,10 +286,12 @@ bool share(ExactMesh&& mesh, bool checked, std::shared_ptr<const solid_c::body_s
 
 solid_c::solid_c() : state(NO_ERROR) {}
 
-solid_c solid_c::made(body_s&& made, bool unchecked, status_e unsound) {
+solid_c solid_c::made(body_s&& made, bool exact, bool unchecked, status_e unsound) {
   std::shared_ptr<const body_s> body;
-  if (!share(std::move(made.mesh), !unchecked, body)) return solid_c(nullptr, unsound);
-  return solid_c(std::move(body), NO_ERROR);
+  if (!share(std::move(made.mesh), exact, !unchecked, body)) return solid_c(nullptr, unsound);
+  solid_c out(std::move(body), NO_ERROR);
+  out.keepsExact = exact;
+  return out;
 }
 solid_c::solid_c(std::shared_ptr<const body_s> b, status_e s) : body(std::move(b)), state(s) {}
 solid_c::~solid_c() = default;
@@ -363,7 +367,7 @@ solid_c solid_c::simplify(double tolerance) const {
   // Moves within the tolerance may fold the surface where several of them
   // meet; then only the vertices that lie flat within rounding go, first in
   // doubles, then, when rounding alone folds it, in exact coordinates.
-  const InexactMesh plain = rounded(body->mesh);
+  const InexactMesh plain = roundedMesh(body->mesh);
   InexactMesh rough = plain;
   mergeFlatVertices(rough, tolerance);
   removeSlivers(rough, tolerance);
@@ -377,7 +381,7 @@ solid_c solid_c::simplify(double tolerance) const {
   // surface cut itself; then the solid stays as it is.
   ExactMesh mesh = body->mesh;
   mergeFlatVertices(mesh, FLAT_DISTANCE);
-  const solid_c merged = made({std::move(mesh)}, true, SELF_INTERSECTING);
+  const solid_c merged = made({std::move(mesh)}, false, true, SELF_INTERSECTING);
   return merged.state == NO_ERROR ? merged : *this;
 }
 
@@ -411,10 +415,11 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   if (b.state != NO_ERROR) return b;
   if (!b.body) return a;
   if (!a.body) return unite ? b : a;
+  const bool exact = a.keepsExact || b.keepsExact;
   ExactMesh first = a.body->mesh;
   if (!boxesMeet(first, b.body->mesh)) {
     if (unite) first += b.body->mesh;
-    return made({std::move(first)});
+    return made({std::move(first)}, exact);
   }
   // Corefinement cuts both operands along their intersection, so it works
   // on copies. Every solid is free of self-intersections by construction,
@@ -429,7 +434,19 @@ solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   // a broken mesh.
   if (!manifold || !CGAL::is_valid_polygon_mesh(out) || !CGAL::is_closed(out) || !manifoldVertices(out))
     return solid_c(nullptr, BOOLEAN_REFUSED);
-  return made({canonicalForm(out, {&a.body->mesh, &b.body->mesh})});
+  return made({canonicalForm(out, {&a.body->mesh, &b.body->mesh})}, exact);
+}
+
+solid_c solid_c::unrounded() const {
+  solid_c out = *this;
+  out.keepsExact = true;
+  return out;
+}
+
+solid_c solid_c::rounded() const {
+  if (!body || !keepsExact) return *this;
+  ExactMesh mesh = body->mesh;
+  return made({std::move(mesh)});
 }
 
 namespace {

@@ -16,8 +16,8 @@ struct solidMesh_s {
 
 // A closed solid bounded by a triangle mesh. Booleans compute exactly and
 // round their result to doubles wherever the rounded surface is still a
-// sound solid; elsewhere the solid keeps exact coordinates, so that booleans
-// of booleans stay sound. Solids are values: copies are cheap and share the
+// sound solid (unless asked not to, `unrounded`); elsewhere the solid keeps
+// exact coordinates, so that booleans of booleans stay sound. Solids are values: copies are cheap and share the
 // mesh, and every operation makes a new solid. A solid that failed its
 // checks, or an operation on such a solid, is empty and tells why by its
 // status.
@@ -63,6 +63,13 @@ public:
   // united on several threads at once, and the result is the same as from
   // one thread.
   static solid_c batchUnion(const std::vector<solid_c>& solids);
+  // The same solid, but booleans with it keep their results in exact
+  // coordinates, and so do booleans with those, until `rounded`. Solids
+  // that share faces stay joined exactly along them: rounded one by one,
+  // each triangulation of a shared face would round apart from the other's.
+  solid_c unrounded() const;
+  // The same solid, rounded as a boolean's result is.
+  solid_c rounded() const;
   solid_c operator+(const solid_c& other) const;
   solid_c operator-(const solid_c& other) const;
 
@@ -72,12 +79,13 @@ public:
 private:
   std::shared_ptr<const body_s> body;
   status_e state;
+  bool keepsExact = false;
 
   solid_c(std::shared_ptr<const body_s> body, status_e state);
-  // The solid of the mesh in `made`. A mesh that no check has seen yet
-  // (`unchecked`) and that does not bound a sound solid gives the empty
-  // solid with the status `unsound`.
-  static solid_c made(body_s&& made, bool unchecked = false, status_e unsound = NO_ERROR);
+  // The solid of the mesh in `made`, rounded unless `exact`. A mesh that no
+  // check has seen yet (`unchecked`) and that does not bound a sound solid
+  // gives the empty solid with the status `unsound`.
+  static solid_c made(body_s&& made, bool exact = false, bool unchecked = false, status_e unsound = NO_ERROR);
   static solid_c boolean(const solid_c& a, const solid_c& b, bool unite);
 };
 

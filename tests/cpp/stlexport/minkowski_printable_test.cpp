@@ -128,6 +128,29 @@ TEST(MinkowskiPrintable, PrintableViewOfAPrismPieceIsASoundBevelledSolid) {
   EXPECT_TRUE(bevelled) << "the view fell back to the flat mesh";
 }
 
+// Cells of these pieces touch along an edge, so their union is no solid of
+// its own; the cells eroded one by one did not join again.
+TEST(MinkowskiPrintable, PiecesWhoseCellsTouchAlongAnEdgeGiveSoundSolids) {
+  if (zxshared::kInstrumented) GTEST_SKIP() << "seconds in an optimised build, minutes under a sanitizer";
+  const std::vector<Cell> row = {{0, 0, 1}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 2, 1}, {3, 0, 1}, {3, 1, 1},
+                                 {3, 2, 1}, {4, 0, 1}, {4, 1, 1}, {4, 2, 1}, {5, 0, 1}, {5, 1, 1}};
+  exportCase_s cases[] = {
+      {"prism, 13 cells, chamfers on", gridType_c::GRID_PRISMS, {8, 3, 4}, row},
+      {"prism, 13 cells, chamfers off", gridType_c::GRID_PRISMS, {8, 3, 4}, row},
+      {"grid 3, 7 cells, chamfers off",
+       gridType_c::GRID_TETRA_24,
+       {16, 16, 16},
+       {{7, 6, 9}, {6, 7, 9}, {7, 6, 10}, {6, 7, 10}, {7, 8, 10}, {8, 7, 9}, {5, 7, 11}}},
+      {"grid 4, 11 cells, chamfers off",
+       gridType_c::GRID_TETRA_5,
+       {16, 16, 16},
+       {{6, 9, 6}, {6, 9, 5}, {5, 9, 6}, {5, 8, 6}, {7, 10, 4}, {4, 7, 7}, {5, 8, 5}, {3, 6, 6}, {3, 6, 5}, {2, 6, 6},
+        {6, 8, 6}}},
+  };
+  cases[1].chamfers = cases[2].chamfers = cases[3].chamfers = false;
+  for (const exportCase_s& c : cases) EXPECT_EQ(exportFault(c), "") << c.name;
+}
+
 // A unit of 1e-5 makes the gap a thousand cells: the first erosion can only
 // empty the solid, and says so without sweeping anything.
 TEST(MinkowskiPrintable, ErosionsThatCanOnlyEmptyTheSolidEndAtOnce) {
@@ -174,32 +197,37 @@ std::vector<Cell> randomPiece(const voxel_c& box, int cells, std::mt19937& rng) 
 }
 
 // At the exporter's defaults, with interior chamfers on and off: every mesh
-// is a printable solid, and a refusal is rare and one of the mesher's own.
+// is a printable solid, and at most one call in a hundred (rounded up) is
+// refused, with one of the mesher's own messages.
 TEST(MinkowskiPrintable, RandomFaceConnectedPiecesGiveSoundSolids) {
   if (zxshared::kInstrumented) GTEST_SKIP() << "seconds in an optimised build, minutes under a sanitizer";
   std::mt19937 rng(20270101);
   const gridType_c::gridType grids[] = {gridType_c::GRID_PRISMS, gridType_c::GRID_TETRA_24, gridType_c::GRID_TETRA_5};
-  const int PIECES = 12;
-  int refused = 0;
+  const int PIECES = 9;
+  int calls = 0, refused = 0;
   for (int i = 0; i < PIECES; i++) {
     const gridType_c gt(grids[i % 3]);
     const unsigned side = 12;
     const std::unique_ptr<voxel_c> box(gt.getVoxel(side, side, side, 0));
-    exportCase_s c{"", grids[i % 3], {side, side, side}, randomPiece(*box, 4 + int(rng() % 5), rng)};
-    c.chamfers = (i / 3) % 2 == 0;
-    std::string refusal;
-    const std::unique_ptr<Polyhedron> mesh = exported(c, refusal);
+    exportCase_s c{"", grids[i % 3], {side, side, side}, randomPiece(*box, 4 + int(rng() % 9), rng)};
     std::string cells;
     for (const Cell& p : c.cells) cells += " (" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," +
                                           std::to_string(p[2]) + ")";
-    if (!mesh) {
-      refused++;
-      EXPECT_TRUE(MESHER_REFUSALS.count(refusal)) << refusal << " on grid " << c.grid << cells;
-      continue;
+    for (bool chamfers : {true, false}) {
+      c.chamfers = chamfers;
+      calls++;
+      std::string refusal;
+      const std::unique_ptr<Polyhedron> mesh = exported(c, refusal);
+      const std::string where = "grid " + std::to_string(c.grid) + ", chamfers " + (chamfers ? "on" : "off") + cells;
+      if (!mesh) {
+        refused++;
+        EXPECT_TRUE(MESHER_REFUSALS.count(refusal)) << refusal << " on " << where;
+        continue;
+      }
+      EXPECT_EQ(printabletest::printableProblem(*mesh), "") << where;
     }
-    EXPECT_EQ(printabletest::printableProblem(*mesh), "") << "grid " << c.grid << cells;
   }
-  EXPECT_LE(refused, 1) << "of " << PIECES << " pieces";
+  EXPECT_LE(refused, (calls + 99) / 100) << "of " << calls << " calls";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair.h>
 #include <CGAL/Polygon_mesh_processing/repair_degeneracies.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
@@ -176,12 +177,39 @@ ExactMesh exactCopy(const InexactMesh& mesh) {
   return copyMesh<ExactMesh>(mesh, [](const Inexact::Point_3& p) { return Exact::Point_3(p.x(), p.y(), p.z()); });
 }
 
+// Takes out the pairs of triangles on the same three corners that face
+// opposite ways: joining the corners of a sliver closes it into such a
+// pair, a sheet without volume that no solid's surface holds.
+void dropSheets(std::vector<std::array<size_t, 3>>& triangles) {
+  // Each triangle's corners from its least one on, so that a pair's
+  // members differ in the order of their last two.
+  std::map<std::array<size_t, 3>, std::vector<size_t>> byCorners;
+  for (size_t i = 0; i < triangles.size(); i++) {
+    std::array<size_t, 3> k = triangles[i];
+    std::rotate(k.begin(), std::min_element(k.begin(), k.end()), k.end());
+    byCorners[k].push_back(i);
+  }
+  std::vector<bool> dropped(triangles.size(), false);
+  for (const auto& [k, facing] : byCorners) {
+    if (k[1] > k[2]) continue;
+    const auto opposite = byCorners.find({k[0], k[2], k[1]});
+    if (opposite == byCorners.end()) continue;
+    for (size_t i = 0; i < std::min(facing.size(), opposite->second.size()); i++)
+      dropped[facing[i]] = dropped[opposite->second[i]] = true;
+  }
+  size_t kept = 0;
+  for (size_t i = 0; i < triangles.size(); i++)
+    if (!dropped[i]) triangles[kept++] = triangles[i];
+  triangles.resize(kept);
+}
+
 // Joins the vertices that lie closer together than the distance, edge-joined
 // or not. A boolean leaves distinct vertices a rounding error apart where a
 // crease of one operand passes by a corner of the other; rounded, the faces
 // on either side of the crease run through different ones of them, and no
-// later cleaning of edges can join the two. Keeps the mesh as it is when the
-// joined surface would not be a polygon mesh.
+// later cleaning of edges can join the two. Slivers that the joining
+// closes go; the mesh stays as it is when the joined surface would not be a
+// polygon mesh.
 void weldNearVertices(InexactMesh& mesh, double distance) {
   const size_t n = mesh.number_of_vertices();
   std::vector<Inexact::Point_3> points;
@@ -221,9 +249,13 @@ void weldNearVertices(InexactMesh& mesh, double distance) {
     for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) t[k++] = renumber[v.idx()];
     if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0]) triangles.push_back(t);
   }
-  if (!PMP::is_polygon_soup_a_polygon_mesh(triangles)) return;
+  dropSheets(triangles);
+  if (triangles.empty() || !PMP::is_polygon_soup_a_polygon_mesh(triangles)) return;
   mesh.clear();
   PMP::polygon_soup_to_polygon_mesh(kept, triangles, mesh);
+  // Corners of dropped sheets alone are left without a triangle.
+  PMP::remove_isolated_vertices(mesh);
+  mesh.collect_garbage();
 }
 
 template <class Mesh>

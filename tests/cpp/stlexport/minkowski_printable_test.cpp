@@ -151,6 +151,32 @@ TEST(MinkowskiPrintable, PiecesWhoseCellsTouchAlongAnEdgeGiveSoundSolids) {
   for (const exportCase_s& c : cases) EXPECT_EQ(exportFault(c), "") << c.name;
 }
 
+// With interior chamfers at the exporter's defaults, every try of the last
+// step of these pieces left a face without area: the rounding of earlier
+// steps had kept slivers that it could not close.
+TEST(MinkowskiPrintable, PiecesWhoseLastStepLeftAFaceWithoutAreaGiveSoundSolids) {
+  if (zxshared::kInstrumented) GTEST_SKIP() << "seconds in an optimised build, minutes under a sanitizer";
+  const exportCase_s cases[] = {
+      {"prism, 5 cells", gridType_c::GRID_PRISMS, {16, 16, 16}, {{6, 9, 6}, {6, 10, 6}, {6, 10, 5}, {6, 10, 7}, {7, 10, 5}}},
+      {"prism, 11 cells",
+       gridType_c::GRID_PRISMS,
+       {16, 16, 16},
+       {{6, 9, 9}, {6, 10, 9}, {6, 9, 10}, {5, 9, 9}, {5, 10, 9}, {6, 10, 10}, {6, 10, 8}, {6, 9, 11}, {7, 9, 9},
+        {5, 9, 11}, {4, 9, 11}}},
+      {"grid 3, 11 cells",
+       gridType_c::GRID_TETRA_24,
+       {16, 16, 16},
+       {{7, 9, 6}, {6, 9, 7}, {6, 10, 7}, {7, 10, 6}, {5, 11, 7}, {7, 8, 5}, {7, 9, 8}, {7, 8, 9}, {5, 8, 7}, {6, 7, 5},
+        {8, 10, 7}}},
+      {"grid 4, 12 cells",
+       gridType_c::GRID_TETRA_5,
+       {16, 16, 16},
+       {{9, 9, 8}, {10, 10, 7}, {11, 9, 6}, {9, 11, 6}, {11, 8, 6}, {8, 9, 8}, {9, 9, 9}, {12, 9, 6}, {11, 11, 8},
+        {9, 11, 5}, {11, 9, 5}, {8, 8, 8}}},
+  };
+  for (const exportCase_s& c : cases) EXPECT_EQ(exportFault(c), "") << c.name;
+}
+
 // A unit of 1e-5 makes the gap a thousand cells: the first erosion can only
 // empty the solid, and says so without sweeping anything.
 TEST(MinkowskiPrintable, ErosionsThatCanOnlyEmptyTheSolidEndAtOnce) {

@@ -5,11 +5,17 @@
 // hulls, to the booleans in other orders; a call that stalled would show
 // here. Then the exporter on pieces and values that once took minutes:
 // gaps far below float resolution, a unit so small that the gap empties
-// the solid, and a piece at the defaults. Prints seconds and triangles of
-// every run. An argument runs only the pieces whose name contains it.
+// the solid, and a piece at the defaults. Last, random face-connected
+// pieces of 4 to 12 cells on the three grids, at the exporter's defaults
+// and at random gaps and bevels, each with interior chamfers on and off,
+// with the slowest call and how many took longer than the goal. Prints
+// seconds and triangles of every run. An argument runs only the pieces
+// whose name contains it.
 
 #include <array>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -107,22 +113,6 @@ struct exportCase_s {
   bool chamfers;
 };
 
-void runExport(const exportCase_s& c, voxel_c& shape) {
-  stlExporter_0_c e;
-  const double values[] = {c.unit, 0, 0, c.bevel, c.offset, c.chamfers ? 1.0 : 0.0};
-  for (unsigned i = 0; i < 6; i++) e.setParameter(i, values[i]);
-  const auto start = std::chrono::steady_clock::now();
-  std::string outcome;
-  try {
-    std::unique_ptr<Polyhedron> mesh(e.getMesh(shape));
-    outcome = std::to_string(mesh->numFaces()) + " triangles";
-  } catch (const stlException_c& x) {
-    outcome = "refused: " + x.message;
-  }
-  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-44s %8.3f s %s\n", c.name, s, outcome.c_str());
-  std::fflush(stdout);
-}
 
 const std::vector<std::array<int, 3>> PRISM_13 = {{0, 0, 1}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 2, 1},
                                                   {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {4, 0, 1}, {4, 1, 1},
@@ -158,6 +148,69 @@ const grownExport_s GROWN_EXPORTS[] = {
     {"export grid 3 eleven cells, defaults", {"", gridType_c::GRID_TETRA_24, 10, 5, 5, 11, 5}, 0.01},
 };
 
+// The outcome and seconds of one exporter call.
+struct exportRun_s {
+  std::string outcome;
+  double seconds;
+};
+
+exportRun_s exportOnce(const exportCase_s& c, voxel_c& shape) {
+  stlExporter_0_c e;
+  const double values[] = {c.unit, 0, 0, c.bevel, c.offset, c.chamfers ? 1.0 : 0.0};
+  for (unsigned i = 0; i < 6; i++) e.setParameter(i, values[i]);
+  const auto start = std::chrono::steady_clock::now();
+  std::string outcome;
+  try {
+    std::unique_ptr<Polyhedron> mesh(e.getMesh(shape));
+    outcome = std::to_string(mesh->numFaces()) + " triangles";
+  } catch (const stlException_c& x) {
+    outcome = "refused: " + x.message;
+  }
+  return {outcome, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+}
+
+void runExport(const exportCase_s& c, voxel_c& shape) {
+  const exportRun_s r = exportOnce(c, shape);
+  std::printf("%-44s %8.3f s %s\n", c.name, r.seconds, r.outcome.c_str());
+  std::fflush(stdout);
+}
+
+const int RANDOM_PIECES = 30;
+
+// Random pieces at the exporter's defaults (`randomValues` false), or at a
+// gap and a bevel drawn log-uniformly between 1e-9 and 1 cell each.
+void runRandomExports(const char* name, bool randomValues, double goal) {
+  std::mt19937 rng(20270102);
+  const gridType_c::gridType grids[] = {gridType_c::GRID_PRISMS, gridType_c::GRID_TETRA_24, gridType_c::GRID_TETRA_5};
+  double slowest = 0;
+  int calls = 0, late = 0, refused = 0;
+  auto logUniform = [&] { return std::pow(10.0, -9.0 * double(rng()) / double(rng.max())); };
+  for (int i = 0; i < RANDOM_PIECES; i++) {
+    const case_s piece{"", grids[i % 3], 12, 12, 12, size_t(4 + rng() % 9), unsigned(rng())};
+    const gridType_c gt(piece.grid);
+    auto shape = grownShape(gt, piece);
+    exportCase_s c{name, piece.grid, 0, 0, 0, {}, 10, 0.3, 0.01, true};
+    if (randomValues) {
+      c.bevel = 10 * logUniform();
+      c.offset = 10 * logUniform();
+    }
+    for (bool chamfers : {true, false}) {
+      c.chamfers = chamfers;
+      const exportRun_s r = exportOnce(c, *shape);
+      std::printf("%-30s grid %u, %2zu cells, bevel %.3g, offset %.3g, chamfers %-3s %8.3f s %s\n", name,
+                  unsigned(piece.grid), piece.cells, c.bevel, c.offset, chamfers ? "on" : "off", r.seconds,
+                  r.outcome.c_str());
+      std::fflush(stdout);
+      calls++;
+      slowest = std::max(slowest, r.seconds);
+      late += r.seconds > goal;
+      refused += r.outcome.rfind("refused", 0) == 0;
+    }
+  }
+  std::printf("%-30s %d calls, %d refused, slowest %.3f s, %d over %.0f s\n", name, calls, refused, slowest, late,
+              goal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,4 +241,6 @@ int main(int argc, char** argv) {
     auto shape = grownShape(gt, g.piece);
     runExport({g.name, g.piece.grid, 0, 0, 0, {}, 10, 0.3, g.offset, true}, *shape);
   }
+  if (chosen("export random pieces, defaults")) runRandomExports("export random pieces, defaults", false, 10);
+  if (chosen("export random pieces, values")) runRandomExports("export random pieces, values", true, 60);
 }

@@ -12,8 +12,8 @@
 // seconds and triangles of every run. An argument runs only the pieces
 // whose name contains it.
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,7 +113,6 @@ struct exportCase_s {
   bool chamfers;
 };
 
-
 const std::vector<std::array<int, 3>> PRISM_13 = {{0, 0, 1}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 2, 1},
                                                   {3, 0, 1}, {3, 1, 1}, {3, 2, 1}, {4, 0, 1}, {4, 1, 1},
                                                   {4, 2, 1}, {5, 0, 1}, {5, 1, 1}};
@@ -191,8 +190,8 @@ void runRandomExports(const char* name, bool randomValues, double goal) {
     auto shape = grownShape(gt, piece);
     exportCase_s c{name, piece.grid, 0, 0, 0, {}, 10, 0.3, 0.01, true};
     if (randomValues) {
-      c.bevel = 10 * logUniform();
-      c.offset = 10 * logUniform();
+      c.bevel = c.unit * logUniform();
+      c.offset = c.unit * logUniform();
     }
     for (bool chamfers : {true, false}) {
       c.chamfers = chamfers;

@@ -171,10 +171,11 @@ bool erosionEmpties(const std::vector<vec3d_s>& corners, const std::vector<vec3d
   return k.x >= s.x || k.y >= s.y || k.z >= s.z;
 }
 
-// The current solid after the boolean with the sweep. Parts share faces, so
-// they are taken apart and united in exact coordinates: rounded apart, each
-// part's copy of a shared face would round differently, and the copies
-// would no longer meet.
+// The current solid after the boolean with the sweep. Parts are given when
+// cells touch along an edge, so that their union is no solid; they come
+// only with the first erosion. Each is eroded on its own and what is left
+// is united in exact coordinates: rounded one by one, the parts' copies of
+// a face they share would no longer meet.
 solid_c stepped(const minkStepContext_s& context, const solid_c& swept, bool dilate) {
   if (!context.parts) return dilate ? *context.solid + swept : *context.solid - swept;
   std::vector<solid_c> left;

@@ -9,7 +9,6 @@
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 #include <CGAL/Polygon_mesh_processing/measure.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
-#include <CGAL/Polygon_mesh_processing/repair.h>
 #include <CGAL/Polygon_mesh_processing/repair_degeneracies.h>
 #include <CGAL/Polygon_mesh_processing/self_intersections.h>
 #include <CGAL/Surface_mesh.h>
@@ -231,31 +230,30 @@ void weldNearVertices(InexactMesh& mesh, double distance) {
       joined = true;
     }
   if (!joined) return;
-  const size_t none = std::numeric_limits<size_t>::max();
-  std::vector<size_t> renumber(n, none);
-  std::vector<Inexact::Point_3> kept;
-  for (size_t i = 0; i < n; i++) {
-    const size_t r = find(i);
-    if (renumber[r] == none) {
-      renumber[r] = kept.size();
-      kept.push_back(points[r]);
-    }
-    renumber[i] = renumber[r];
-  }
   std::vector<std::array<size_t, 3>> triangles;
   for (auto f : mesh.faces()) {
     std::array<size_t, 3> t;
     size_t k = 0;
-    for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) t[k++] = renumber[v.idx()];
+    for (auto v : CGAL::vertices_around_face(mesh.halfedge(f), mesh)) t[k++] = find(v.idx());
     if (t[0] != t[1] && t[1] != t[2] && t[2] != t[0]) triangles.push_back(t);
   }
   dropSheets(triangles);
   if (triangles.empty() || !PMP::is_polygon_soup_a_polygon_mesh(triangles)) return;
+  // Corners of collapsed triangles and dropped sheets alone become no vertex.
+  const size_t none = std::numeric_limits<size_t>::max();
+  std::vector<size_t> renumber(n, none);
+  for (const auto& t : triangles)
+    for (size_t r : t) renumber[r] = 0;
+  std::vector<Inexact::Point_3> kept;
+  for (size_t r = 0; r < n; r++)
+    if (renumber[r] != none) {
+      renumber[r] = kept.size();
+      kept.push_back(points[r]);
+    }
+  for (auto& t : triangles)
+    for (size_t& r : t) r = renumber[r];
   mesh.clear();
   PMP::polygon_soup_to_polygon_mesh(kept, triangles, mesh);
-  // Corners of dropped sheets alone are left without a triangle.
-  PMP::remove_isolated_vertices(mesh);
-  mesh.collect_garbage();
 }
 
 template <class Mesh>
@@ -307,6 +305,8 @@ bool share(ExactMesh&& mesh, bool exact, bool checked, std::shared_ptr<const sol
   if (mesh.number_of_faces() == 0) return true;
   for (auto v : mesh.vertices()) CGAL::exact(mesh.point(v));
   const bool rounded = !exact && roundToDoubles(mesh);
+  if (rounded)
+    for (auto v : mesh.vertices()) CGAL::exact(mesh.point(v));
   if (!rounded && !checked && !sound(mesh)) return false;
   auto made = std::make_shared<solid_c::body_s>();
   made->mesh = std::move(mesh);
@@ -404,16 +404,16 @@ solid_c solid_c::simplify(double tolerance) const {
   mergeFlatVertices(rough, tolerance);
   removeSlivers(rough, tolerance);
   mergeFlatVertices(rough, tolerance);
-  if (sound(rough)) return made({exactCopy(rough)});
+  if (sound(rough)) return made({exactCopy(rough)}, keepsExact);
   rough = plain;
   removeSlivers(rough, tolerance);
   mergeFlatVertices(rough, FLAT_DISTANCE);
-  if (sound(rough)) return made({exactCopy(rough)});
+  if (sound(rough)) return made({exactCopy(rough)}, keepsExact);
   // Flatness is judged in doubles, so even these merges may make the
   // surface cut itself; then the solid stays as it is.
   ExactMesh mesh = body->mesh;
   mergeFlatVertices(mesh, FLAT_DISTANCE);
-  const solid_c merged = made({std::move(mesh)}, false, true, SELF_INTERSECTING);
+  const solid_c merged = made({std::move(mesh)}, keepsExact, true, SELF_INTERSECTING);
   return merged.state == NO_ERROR ? merged : *this;
 }
 
@@ -445,9 +445,12 @@ solid_c solid_c::operator-(const solid_c& other) const { return boolean(*this, o
 solid_c solid_c::boolean(const solid_c& a, const solid_c& b, bool unite) {
   if (a.state != NO_ERROR) return a;
   if (b.state != NO_ERROR) return b;
-  if (!b.body) return a;
-  if (!a.body) return unite ? b : a;
   const bool exact = a.keepsExact || b.keepsExact;
+  if (!a.body || !b.body) {
+    solid_c kept = !b.body || !unite ? a : b;
+    kept.keepsExact = exact;
+    return kept;
+  }
   ExactMesh first = a.body->mesh;
   if (!boxesMeet(first, b.body->mesh)) {
     if (unite) first += b.body->mesh;
@@ -476,9 +479,13 @@ solid_c solid_c::unrounded() const {
 }
 
 solid_c solid_c::rounded() const {
-  if (!body || !keepsExact) return *this;
-  ExactMesh mesh = body->mesh;
-  return made({std::move(mesh)});
+  if (body && keepsExact) {
+    ExactMesh mesh = body->mesh;
+    return made({std::move(mesh)});
+  }
+  solid_c out = *this;
+  out.keepsExact = false;
+  return out;
 }
 
 namespace {

@@ -16,7 +16,7 @@ struct solidMesh_s {
 
 // A closed solid bounded by a triangle mesh. Booleans compute exactly and
 // round their result to doubles wherever the rounded surface is still a
-// sound solid (unless asked not to, `unrounded`); elsewhere the solid keeps
+// sound solid, unless asked not to (`unrounded`); elsewhere the solid keeps
 // exact coordinates, so that booleans of booleans stay sound. Solids are values: copies are cheap and share the
 // mesh, and every operation makes a new solid. A solid that failed its
 // checks, or an operation on such a solid, is empty and tells why by its
@@ -63,12 +63,15 @@ public:
   // united on several threads at once, and the result is the same as from
   // one thread.
   static solid_c batchUnion(const std::vector<solid_c>& solids);
-  // The same solid, but booleans with it keep their results in exact
-  // coordinates, and so do booleans with those, until `rounded`. Solids
-  // that share faces stay joined exactly along them: rounded one by one,
-  // each triangulation of a shared face would round apart from the other's.
+  // The same solid, but booleans and simplifications with it keep their
+  // results in exact coordinates, and so do those with them, until
+  // `rounded`. Solids that share faces stay joined exactly along them:
+  // rounded one by one, each triangulation of a shared face would round
+  // apart from the other's.
   solid_c unrounded() const;
-  // The same solid, rounded as a boolean's result is.
+  // The same solid, rounded as a boolean's result is, when it was kept
+  // exact; where the rounded surface would not be sound, it keeps exact
+  // coordinates. Later booleans round their results again.
   solid_c rounded() const;
   solid_c operator+(const solid_c& other) const;
   solid_c operator-(const solid_c& other) const;

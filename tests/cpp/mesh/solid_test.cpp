@@ -2,6 +2,7 @@
 // and polygon triangulation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -214,10 +215,33 @@ TEST(Solid, RoundedBooleanResultsKeepNoVerticesARoundingErrorApart) {
     EXPECT_NEAR(result.volume(), unite ? b.volume() + (a - b).volume() : a.volume() - (a - (a - b)).volume(), 1e-9);
     const solidMesh_s mesh = result.mesh();
     const size_t n = mesh.vertProperties.size() / 3;
+    std::vector<bool> used(n, false);
+    for (uint64_t v : mesh.triVerts) used[v] = true;
+    EXPECT_EQ(std::count(used.begin(), used.end(), false), 0) << "vertices without a triangle";
     for (size_t i = 0; i < n; i++)
       for (size_t j = i + 1; j < n; j++)
         EXPECT_GT(length(corner(mesh, i) - corner(mesh, j)), 1e-9) << "vertices " << i << " and " << j;
   }
+}
+
+solid_c tiltedSlab() {
+  return solid_c::hull({{0.5, -0.5, 0.2}, {1.5, -0.5, 0.3}, {0.5, 2.5, 0.25}, {1.5, 2.5, 0.35}, {0.5, -0.5, 0.7},
+                        {1.5, -0.5, 0.8}, {0.5, 2.5, 0.75}, {1.5, 2.5, 0.85}});
+}
+
+// Boxes sharing a face, each cut apart by a slab across that face, as the
+// Minkowski step erodes cells that touch along an edge.
+TEST(Solid, UnroundedBooleansRoundLaterAsTheyWouldAtOnce) {
+  const solid_c left = box({0, 0, 0}, {1, 1, 1}), right = box({1, 0, 0}, {2, 1, 1}), slab = tiltedSlab();
+  const solid_c cut = left.unrounded() - slab;
+  EXPECT_EQ(cut.rounded().mesh().vertProperties, (left - slab).mesh().vertProperties);
+  EXPECT_EQ(cut.rounded().mesh().triVerts, (left - slab).mesh().triVerts);
+  const solid_c whole = (cut + (right.unrounded() - slab)).rounded();
+  ASSERT_EQ(whole.status(), solid_c::NO_ERROR);
+  EXPECT_NEAR(whole.volume(), (box({0, 0, 0}, {2, 1, 1}) - slab).volume(), 1e-12);
+  EXPECT_EQ(solid_c(whole.mesh()).status(), solid_c::NO_ERROR);
+  const solid_c refused = left.unrounded() + box({1, 1, 0}, {2, 2, 1});
+  EXPECT_EQ(refused.rounded().status(), solid_c::BOOLEAN_REFUSED);
 }
 
 TEST(Solid, BatchUnionOfARow) {

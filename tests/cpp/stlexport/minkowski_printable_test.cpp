@@ -134,20 +134,21 @@ TEST(MinkowskiPrintable, PiecesWhoseCellsTouchAlongAnEdgeGiveSoundSolids) {
   if (zxshared::kInstrumented) GTEST_SKIP() << "seconds in an optimised build, minutes under a sanitizer";
   const std::vector<Cell> row = {{0, 0, 1}, {0, 2, 1}, {1, 2, 1}, {2, 0, 1}, {2, 2, 1}, {3, 0, 1}, {3, 1, 1},
                                  {3, 2, 1}, {4, 0, 1}, {4, 1, 1}, {4, 2, 1}, {5, 0, 1}, {5, 1, 1}};
-  exportCase_s cases[] = {
+  const exportCase_s cases[] = {
       {"prism, 13 cells, chamfers on", gridType_c::GRID_PRISMS, {8, 3, 4}, row},
-      {"prism, 13 cells, chamfers off", gridType_c::GRID_PRISMS, {8, 3, 4}, row},
+      {"prism, 13 cells, chamfers off", gridType_c::GRID_PRISMS, {8, 3, 4}, row, 10, 0, 0, 0.3, 0.01, false},
       {"grid 3, 7 cells, chamfers off",
        gridType_c::GRID_TETRA_24,
        {16, 16, 16},
-       {{7, 6, 9}, {6, 7, 9}, {7, 6, 10}, {6, 7, 10}, {7, 8, 10}, {8, 7, 9}, {5, 7, 11}}},
+       {{7, 6, 9}, {6, 7, 9}, {7, 6, 10}, {6, 7, 10}, {7, 8, 10}, {8, 7, 9}, {5, 7, 11}},
+       10, 0, 0, 0.3, 0.01, false},
       {"grid 4, 11 cells, chamfers off",
        gridType_c::GRID_TETRA_5,
        {16, 16, 16},
        {{6, 9, 6}, {6, 9, 5}, {5, 9, 6}, {5, 8, 6}, {7, 10, 4}, {4, 7, 7}, {5, 8, 5}, {3, 6, 6}, {3, 6, 5}, {2, 6, 6},
-        {6, 8, 6}}},
+        {6, 8, 6}},
+       10, 0, 0, 0.3, 0.01, false},
   };
-  cases[1].chamfers = cases[2].chamfers = cases[3].chamfers = false;
   for (const exportCase_s& c : cases) EXPECT_EQ(exportFault(c), "") << c.name;
 }
 
@@ -223,8 +224,7 @@ std::vector<Cell> randomPiece(const voxel_c& box, int cells, std::mt19937& rng) 
 }
 
 // At the exporter's defaults, with interior chamfers on and off: every mesh
-// is a printable solid, and at most one call in a hundred (rounded up) is
-// refused, with one of the mesher's own messages.
+// is a printable solid, and a refusal is rare and one of the mesher's own.
 TEST(MinkowskiPrintable, RandomFaceConnectedPiecesGiveSoundSolids) {
   if (zxshared::kInstrumented) GTEST_SKIP() << "seconds in an optimised build, minutes under a sanitizer";
   std::mt19937 rng(20270101);
@@ -253,7 +253,8 @@ TEST(MinkowskiPrintable, RandomFaceConnectedPiecesGiveSoundSolids) {
       EXPECT_EQ(printabletest::printableProblem(*mesh), "") << where;
     }
   }
-  EXPECT_LE(refused, (calls + 99) / 100) << "of " << calls << " calls";
+  // One call in a hundred, rounded up.
+  EXPECT_LE(refused, 1) << "of " << calls << " calls";
 }
 
 }  // namespace

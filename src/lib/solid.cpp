@@ -318,9 +318,9 @@ bool share(ExactMesh&& mesh, bool exact, bool checked, std::shared_ptr<const sol
 
 solid_c::solid_c() : state(NO_ERROR) {}
 
-solid_c solid_c::made(body_s&& made, bool exact, bool unchecked, status_e unsound) {
+solid_c solid_c::made(body_s&& made, bool exact, status_e unsound) {
   std::shared_ptr<const body_s> body;
-  if (!share(std::move(made.mesh), exact, !unchecked, body)) return solid_c(nullptr, unsound);
+  if (!share(std::move(made.mesh), exact, unsound == NO_ERROR, body)) return solid_c(nullptr, unsound);
   solid_c out(std::move(body), NO_ERROR);
   out.keepsExact = exact;
   return out;
@@ -413,7 +413,7 @@ solid_c solid_c::simplify(double tolerance) const {
   // surface cut itself; then the solid stays as it is.
   ExactMesh mesh = body->mesh;
   mergeFlatVertices(mesh, FLAT_DISTANCE);
-  const solid_c merged = made({std::move(mesh)}, keepsExact, true, SELF_INTERSECTING);
+  const solid_c merged = made({std::move(mesh)}, keepsExact, SELF_INTERSECTING);
   return merged.state == NO_ERROR ? merged : *this;
 }
 

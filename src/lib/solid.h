@@ -85,10 +85,11 @@ private:
   bool keepsExact = false;
 
   solid_c(std::shared_ptr<const body_s> body, status_e state);
-  // The solid of the mesh in `made`, rounded unless `exact`. A mesh that no
-  // check has seen yet (`unchecked`) and that does not bound a sound solid
-  // gives the empty solid with the status `unsound`.
-  static solid_c made(body_s&& made, bool exact = false, bool unchecked = false, status_e unsound = NO_ERROR);
+  // The solid of the mesh in `made`, rounded unless `exact`. A status
+  // `unsound` other than NO_ERROR says that no check has seen the mesh yet:
+  // when it does not bound a sound solid, the result is the empty solid with
+  // that status.
+  static solid_c made(body_s&& made, bool exact = false, status_e unsound = NO_ERROR);
   static solid_c boolean(const solid_c& a, const solid_c& b, bool unite);
 };
 

@@ -386,20 +386,20 @@ bool runBevelAndGapSteps(const cellUnion_s& cellUnion, const minkKernel_s& kerne
   planarMesh_s faces;
   minkStepContext_s context{&current, &faces, &err};
   size_t touchingStep = steps.size();
+  auto moves = [](const step_s& s) { return stepMoves(s.amount); };
   if (cellUnion.solid.status() == solid_c::NO_ERROR) {
     extractPlanarFaces(cellUnion.solid, faces);
     current = rebuildManifold(faces, cellUnion.solid).simplify(UNION_SIMPLIFY);
     extractPlanarFaces(current, faces);
   } else {
-    touchingStep = size_t(std::find_if(steps.begin(), steps.end(), [](const step_s& s) { return stepMoves(s.amount); }) -
-                     steps.begin());
+    touchingStep = size_t(std::find_if(steps.begin(), steps.end(), moves) - steps.begin());
     if (!touchingCells(cellUnion.solid) || touchingStep == steps.size() || steps[touchingStep].dilate) {
       err = CELL_FACES_OPEN;
       return false;
     }
   }
   // Steps before the first erosion of touching cells move nothing, so they are not run.
-  const auto lastMoving = std::find_if(steps.rbegin(), steps.rend(), [](const step_s& s) { return stepMoves(s.amount); });
+  const auto lastMoving = std::find_if(steps.rbegin(), steps.rend(), moves);
   for (size_t i = (touchingStep < steps.size() ? touchingStep : 0); i < steps.size(); i++) {
     const step_s& s = steps[i];
     context.lastStep = lastMoving != steps.rend() && &s == &*lastMoving;
@@ -452,8 +452,8 @@ bool manifoldToPolyhedron(Polyhedron& mesh, const solid_c& solid, const Points& 
   const solidMesh_s m = solid.mesh();
   Points positions;
   std::vector<int> index;
-  for (size_t i = 0; i + 2 < m.vertProperties.size(); i += 3) {
-    positions.push_back({m.vertProperties[i], m.vertProperties[i + 1], m.vertProperties[i + 2]});
+  for (size_t v = 0; v < m.vertexCount(); v++) {
+    positions.push_back(m.vertex(v));
     index.push_back(mesh.addVertex(Vector3Df(float(positions.back().x), float(positions.back().y),
                                              float(positions.back().z)))
                         ->index());

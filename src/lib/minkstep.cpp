@@ -85,11 +85,9 @@ bool pointInTrianglePrism(const foldTables_s& tables, size_t t, const vec3d_s& q
 foldTables_s foldTables(const solid_c& solid) {
   const solidMesh_s mesh = solid.mesh();
   foldTables_s tables;
-  auto corner = [&](uint64_t v) {
-    return vec3d_s{mesh.vertProperties[3 * v], mesh.vertProperties[3 * v + 1], mesh.vertProperties[3 * v + 2]};
-  };
   for (size_t t = 0; t < mesh.triVerts.size(); t += 3) {
-    const std::array<vec3d_s, 3> p{corner(mesh.triVerts[t]), corner(mesh.triVerts[t + 1]), corner(mesh.triVerts[t + 2])};
+    const std::array<vec3d_s, 3> p{mesh.vertex(mesh.triVerts[t]), mesh.vertex(mesh.triVerts[t + 1]),
+                                   mesh.vertex(mesh.triVerts[t + 2])};
     const vec3d_s c = cross(p[1] - p[0], p[2] - p[0]);
     const double w = length(c);
     const double e = std::max({length(p[1] - p[0]), length(p[2] - p[1]), length(p[0] - p[2])});
@@ -128,12 +126,8 @@ bool hasFold(const solid_c& solid) {
 
 bool hasFaceWithoutArea(const solid_c& solid) {
   const solidMesh_s m = solid.mesh();
-  auto corner = [&](size_t i) {
-    const uint64_t v = m.triVerts[i];
-    return vec3d_s{m.vertProperties[3 * v], m.vertProperties[3 * v + 1], m.vertProperties[3 * v + 2]};
-  };
   for (size_t t = 0; t + 2 < m.triVerts.size(); t += 3)
-    if (faceWithoutArea(corner(t), corner(t + 1), corner(t + 2))) return true;
+    if (faceWithoutArea(m.vertex(m.triVerts[t]), m.vertex(m.triVerts[t + 1]), m.vertex(m.triVerts[t + 2]))) return true;
   return false;
 }
 
@@ -152,8 +146,7 @@ std::vector<vec3d_s> currentCorners(const minkStepContext_s& context) {
   std::vector<vec3d_s> corners;
   auto add = [&](const solid_c& solid) {
     const solidMesh_s m = solid.mesh();
-    for (size_t i = 0; i + 2 < m.vertProperties.size(); i += 3)
-      corners.push_back({m.vertProperties[i], m.vertProperties[i + 1], m.vertProperties[i + 2]});
+    for (size_t v = 0; v < m.vertexCount(); v++) corners.push_back(m.vertex(v));
   };
   if (context.parts)
     for (const solid_c& part : *context.parts) add(part);

@@ -545,8 +545,7 @@ bool faceWithoutArea(const vec3d_s& p0, const vec3d_s& p1, const vec3d_s& p2) {
 void extractPlanarFaces(const solid_c& solid, planarMesh_s& out) {
   out = planarMesh_s{};
   const solidMesh_s mesh = solid.mesh();
-  for (size_t i = 0; i + 2 < mesh.vertProperties.size(); i += 3)
-    out.vertices.push_back({mesh.vertProperties[i], mesh.vertProperties[i + 1], mesh.vertProperties[i + 2]});
+  for (size_t v = 0; v < mesh.vertexCount(); v++) out.vertices.push_back(mesh.vertex(v));
   out.sourceTriangles = mesh.triVerts;
   extraction_s x{out, {}, {}, {}, {}};
   clean(x);

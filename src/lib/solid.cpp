@@ -333,7 +333,7 @@ solid_c& solid_c::operator=(const solid_c&) = default;
 solid_c& solid_c::operator=(solid_c&&) noexcept = default;
 
 solid_c::solid_c(const solidMesh_s& in) : state(NO_ERROR) {
-  const size_t vertexCount = in.vertProperties.size() / 3;
+  const size_t vertexCount = in.vertexCount();
   if (in.triVerts.empty()) return;
   // Only the vertices that triangles use become mesh vertices.
   const size_t unused = std::numeric_limits<size_t>::max();
@@ -347,7 +347,7 @@ solid_c::solid_c(const solidMesh_s& in) : state(NO_ERROR) {
       return;
     }
     if (renumber[v] == unused) {
-      const vec3d_s p{in.vertProperties[3 * v], in.vertProperties[3 * v + 1], in.vertProperties[3 * v + 2]};
+      const vec3d_s p = in.vertex(v);
       if (!finite(p)) {
         state = NON_FINITE_VERTEX;
         return;

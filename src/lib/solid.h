@@ -12,6 +12,9 @@
 struct solidMesh_s {
   std::vector<double> vertProperties;  // x, y, z of each vertex
   std::vector<uint64_t> triVerts;      // three vertex numbers per triangle, counter-clockwise seen from outside
+
+  size_t vertexCount() const { return vertProperties.size() / 3; }
+  vec3d_s vertex(uint64_t v) const { return {vertProperties[3 * v], vertProperties[3 * v + 1], vertProperties[3 * v + 2]}; }
 };
 
 // A closed solid bounded by a triangle mesh. Booleans compute exactly and

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <string>
 
 #include "polyhedron.h"
@@ -37,8 +38,6 @@ const stlExporter_c::parameterInfo_s PARAMETERS[NUM_PARAMETERS] = {
 };
 
 static_assert(stlExporter_2_c::MAX_RECURSIONS == 6, "the recursions text names the bound");
-
-constexpr double PI = 3.141592653589793;
 
 // Whether the mesher makes a sphere for any cell of the shape.
 bool hasSpheres(const voxel_c& shape) {
@@ -121,18 +120,19 @@ void stlExporter_2_c::checkParameters(const voxel_c& shape) const {
            "radius, or a connection radius");
 }
 
+int stlExporter_2_c::levels() const { return int(std::max(recursions, 0.0)); }
+
 double stlExporter_2_c::thickestCavity() const {
   // The outer surface's flat faces cut into its sphere by at most what a
   // chord of 30 degrees, halved at each level, does.
-  const int levels = std::clamp(int(recursions), 0, MAX_RECURSIONS);
-  return (sphereRadius - offset) * std::cos(PI / 6 / double(1 << levels));
+  return (sphereRadius - offset) * std::cos(std::numbers::pi / 6 / double(1 << levels()));
 }
 
 Polyhedron* stlExporter_2_c::getMesh(const voxel_c& shape) const {
   checkParameters(shape);
   const voxel_2_c& spheres = static_cast<const voxel_2_c&>(shape);
   std::unique_ptr<Polyhedron> mesh(spheres.getMesh(float(sphereRadius), float(connectionRadius), float(curvatureRadius),
-                                                   float(offset), int(std::max(recursions, 0.0)), float(innerRadius),
+                                                   float(offset), levels(), float(innerRadius),
                                                    float(squareHole ? -holeDiameter : holeDiameter)));
   refuseIf(mesh->numFaces() == 0 && hasSpheres(shape),
            "No closed mesh for these values: details come too close for float corners; change the sphere radius, "

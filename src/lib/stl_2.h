@@ -21,6 +21,8 @@ public:
 
 private:
   void checkParameters(const voxel_c& shape) const;
+  // The subdivisions of checked parameters: recursions below 0 are none.
+  int levels() const;
   // The largest surface radius of a cavity that stays clear of the outer
   // surface's faces.
   double thickestCavity() const;

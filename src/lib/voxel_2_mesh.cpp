@@ -113,7 +113,9 @@ public:
     if (seam.owner < 0) seam.owner = cell;
     if (seam.owner == cell) {
       const int v = vertices.get(at.x(), at.y(), at.z());
-      seam.points.emplace_back(at, v);
+      // Neighbouring sectors ask for the point they share one after the
+      // other; kept once, it costs the second sphere's searches nothing.
+      if (seam.points.empty() || seam.points.back().second != v) seam.points.emplace_back(at, v);
       return v;
     }
     const std::pair<vec_t, int>* nearest = &seam.points.front();

@@ -421,6 +421,12 @@ private:
     return int(std::lround(angle / (2 * M_PI)));
   }
 
+  // Whether the triangle lies inside the ring, judged at its centroid.
+  bool insideRing(const pt2 (&t)[3]) const {
+    const pt2 centroid = {(t[0].u + t[1].u + t[2].u) / 3, (t[0].v + t[1].v + t[2].v) / 3};
+    return windingAround(centroid) == 1;
+  }
+
   bool isEar(size_t i) const {
     const pt2 t[3] = {before(i), at(i), at(i + 1)};
     if (sideOf(t[0], t[2], t[1]) >= -PLANE_TOLERANCE) return false;
@@ -433,8 +439,7 @@ private:
       if (j == (i + n - 1) % n || j == i) continue;  // the two edges that meet at E1
       if (edgeEntersShrunkTriangle(at(j), at(j + 1), t)) return false;
     }
-    const pt2 centroid = {(t[0].u + t[1].u + t[2].u) / 3, (t[0].v + t[1].v + t[2].v) / 3};
-    return windingAround(centroid) == 1;
+    return insideRing(t);
   }
 
   // A needle whose corner lies closer to the line between its ends than the
@@ -457,8 +462,7 @@ private:
           sideOf(t[2], t[0], q) >= -PLANE_TOLERANCE)
         return false;
     }
-    const pt2 centroid = {(t[0].u + t[1].u + t[2].u) / 3, (t[0].v + t[1].v + t[2].v) / 3};
-    return windingAround(centroid) == 1;
+    return insideRing(t);
   }
 
   bool ringOnALine() const {
@@ -476,10 +480,11 @@ private:
     return coincide(e0, e1) || coincide(e1, e2) || coincide(e0, e2);
   }
 
-  // The first thin ear, or -1; only for a ring that has no other ear left.
+  // The first thin ear, or -1; only for a ring that has no other ear and no
+  // degenerate corner left.
   long thinEar() const {
     for (size_t i = 0; i < ring.size(); i++)
-      if (!degenerateAt(i) && isThinEar(i)) return long(i);
+      if (isThinEar(i)) return long(i);
     return -1;
   }
 
@@ -495,17 +500,17 @@ private:
         }
         if (isEar(i)) ear = long(i);
       }
-      if (ear < 0 && degenerate < 0 && !ringOnALine()) ear = thinEar();
+      if (ear < 0 && degenerate < 0) {
+        if (ringOnALine()) return nullptr;
+        ear = thinEar();
+        if (ear < 0) return "no valid ear";
+      }
       if (ear >= 0) {
         const size_t i = size_t(ear);
         cut.insert(cut.end(), {ring[(i + ring.size() - 1) % ring.size()], ring[i], ring[(i + 1) % ring.size()]});
         ring.erase(ring.begin() + ear);
-      } else if (degenerate >= 0) {
-        ring.erase(ring.begin() + degenerate);
-      } else if (ringOnALine()) {
-        return nullptr;
       } else {
-        return "no valid ear";
+        ring.erase(ring.begin() + degenerate);
       }
     }
     if (ring.size() == 3 && sideOf(at(0), at(2), at(1)) < -PLANE_TOLERANCE) cut.insert(cut.end(), ring.begin(), ring.end());

@@ -12,6 +12,8 @@
 #include "puzzle.h"
 #include "voxel.h"
 
+#include "../exact/cube_oracle.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -82,12 +84,12 @@ public:
   }
 
 private:
-  using Coordinates = std::array<int, 3>;
+  using Coordinates = zxtest::Cell;
   struct Cell {
     Coordinates at;
     bool variable;
   };
-  using Cells = std::vector<Coordinates>;
+  using Cells = zxtest::CellSet;
 
   unsigned below(unsigned n) { return rng() % n; }
 
@@ -125,7 +127,7 @@ private:
         if (next.empty()) break;
         piece.push_back(take(open, next[below(next.size())]));
       }
-      pieces.push_back(normalised(piece));
+      pieces.push_back(zxtest::normalized(piece));
     }
     return pieces;
   }
@@ -137,27 +139,20 @@ private:
       c[below(3)] += below(2) == 0 ? 1 : -1;
       if (std::find(piece.begin(), piece.end(), c) == piece.end()) piece.push_back(c);
     }
-    return normalised(piece);
+    return zxtest::normalized(piece);
   }
 
   /* The smallest of the piece's 24 turns, each moved to the origin. */
   static Cells smallestTurn(const Cells& piece) {
+    static const std::vector<zxtest::SignedPermutation> transformations = zxtest::cubeTransformations();
     Cells smallest;
-    std::array<int, 3> axes{0, 1, 2};
-    do {
-      const bool oddPermutation = ((axes[0] > axes[1]) + (axes[0] > axes[2]) + (axes[1] > axes[2])) % 2 == 1;
-      for (int signs = 0; signs < 8; signs++) {
-        if ((__builtin_popcount(signs) % 2 == 1) != oddPermutation) continue;  // a reflection
-        Cells turned;
-        for (const Coordinates& c : piece) {
-          Coordinates t;
-          for (int i = 0; i < 3; i++) t[i] = (signs >> i & 1 ? -1 : 1) * c[axes[i]];
-          turned.push_back(t);
-        }
-        turned = normalised(turned);
-        if (smallest.empty() || turned < smallest) smallest = turned;
-      }
-    } while (std::next_permutation(axes.begin(), axes.end()));
+    for (const zxtest::SignedPermutation& t : transformations) {
+      if (t.mirror) continue;
+      Cells turned;
+      for (const Coordinates& c : piece) turned.push_back(t.apply(c));
+      turned = zxtest::normalized(turned);
+      if (smallest.empty() || turned < smallest) smallest = turned;
+    }
     return smallest;
   }
 
@@ -171,16 +166,6 @@ private:
     return std::any_of(piece.begin(), piece.end(), [&](const Coordinates& p) {
       return std::abs(p[0] - c[0]) + std::abs(p[1] - c[1]) + std::abs(p[2] - c[2]) == 1;
     });
-  }
-
-  static Cells normalised(Cells piece) {
-    for (int axis = 0; axis < 3; axis++) {
-      int low = piece[0][axis];
-      for (const Coordinates& c : piece) low = std::min(low, c[axis]);
-      for (Coordinates& c : piece) c[axis] -= low;
-    }
-    std::sort(piece.begin(), piece.end());
-    return piece;
   }
 
   static unsigned addShape(puzzle_c& puzzle, const std::vector<Cell>& cells) {
